@@ -39,7 +39,13 @@ SegmentPiece lookOf(const MontageSegment& segment, const render::ClipRenderReque
     if (look->borderStyle && look->borderStyle->isEnabled) piece.border = look->borderStyle;
     const treatments::AudioAdjustments mix =
         look->audioAdjustments.value_or(treatments::AudioAdjustments{});
-    if (!mix.isDefault()) piece.sourceGain = mix.effectiveSourceGain();
+    if (look->voiceOverPath && !look->voiceOverPath->isEmpty()) {
+        piece.voiceOver = look->voiceOverPath;
+        piece.sourceGain = mix.duckedSourceGain();
+        piece.voiceOverGain = mix.effectiveVoiceOverGain();
+    } else if (!mix.isDefault()) {
+        piece.sourceGain = mix.effectiveSourceGain();
+    }
     return piece;
 }
 
@@ -73,6 +79,7 @@ std::vector<SegmentPiece> segmentPieces(const MontagePlan& plan,
             continue;
         }
         const size_t first = pieces.size();
+        double played = 0.0;  // of the segment so far, where the next stretch starts in its take
         for (const auto& [range, crop] : stretches) {
             const double start = std::max(segment.sourceStart + range.start, segment.sourceStart);
             const double end = std::min(segment.sourceStart + range.end, segment.sourceEnd);
@@ -83,6 +90,8 @@ std::vector<SegmentPiece> segmentPieces(const MontagePlan& plan,
             piece.segment.transitionIn = Transition::hardCut;
             piece.segment.transitionOut = Transition::hardCut;
             piece.crop = crop;
+            piece.voiceOverOffset = played;
+            played += end - start;
             pieces.push_back(piece);
         }
         if (pieces.size() == first) {
@@ -332,18 +341,36 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                                  edge.join(',') + out;
         }
         if (audio) {
+            const auto gain = [](double g) {
+                return core::fixed(std::isfinite(g) && g > 0 ? g : 0.0, 4);
+            };
             QString level;
-            if (look && std::abs(look->sourceGain - 1.0) >= 0.001)
-                level = QStringLiteral(",volume=%1")
-                            .arg(QString::asprintf(
-                                "%.4f", std::isfinite(look->sourceGain) && look->sourceGain > 0
-                                            ? look->sourceGain
-                                            : 0.0));
-            g.filterParts << QStringLiteral(
-                                 "[ac%1]atrim=start=%2:duration=%3,asetpts=PTS-STARTPTS%4"
-                                 "[a%1]")
-                                 .arg(i)
-                                 .arg(f6(s), f6(d), level);
+            if (look && (look->voiceOver || std::abs(look->sourceGain - 1.0) >= 0.001))
+                level = QStringLiteral(",volume=") + gain(look->sourceGain);
+            const QString cut =
+                QStringLiteral("[ac%1]atrim=start=%2:duration=%3,asetpts=PTS-STARTPTS%4")
+                    .arg(i)
+                    .arg(f6(s), f6(d), level);
+            if (look && look->voiceOver) {
+                // The take over the ducked soundtrack, as the clip's own mix
+                // lays it; silence after the take's end.
+                const int take = nextInput++;
+                g.inputArgs << "-i" << *look->voiceOver;
+                g.filterParts << cut + QStringLiteral("[as%1]").arg(i);
+                g.filterParts << QStringLiteral(
+                                     "[%1:a]atrim=start=%2:duration=%3,asetpts=PTS-STARTPTS,"
+                                     "volume=%4,apad[vo%5]")
+                                     .arg(take)
+                                     .arg(f6(look->voiceOverOffset), f6(d),
+                                          gain(look->voiceOverGain))
+                                     .arg(i);
+                g.filterParts << QStringLiteral(
+                                     "[as%1][vo%1]amix=inputs=2:duration=first:dropout_"
+                                     "transition=0:normalize=0[a%1]")
+                                     .arg(i);
+            } else {
+                g.filterParts << cut + QStringLiteral("[a%1]").arg(i);
+            }
         }
     }
 

@@ -37,7 +37,13 @@ struct SegmentPiece {
     // (prepareBorderImages): a revolving ring's frames, a static border's glow.
     std::optional<render::RevolvingBorderRenderService::Sequence> borderRing;
     std::optional<QString> borderGlow;
-    double sourceGain = 1.0;  // the soundtrack's level
+    double sourceGain = 1.0;  // the soundtrack's level (ducked under a voice-over)
+    // The clip's recorded take, mixed over the soundtrack from
+    // `voiceOverOffset` seconds into it (where this stretch starts on the
+    // clip's cut time line) at `voiceOverGain`.
+    std::optional<QString> voiceOver;
+    double voiceOverOffset = 0.0;
+    double voiceOverGain = 1.0;
 };
 
 // The plan's segments as the stretches the graph cuts, each segment with the

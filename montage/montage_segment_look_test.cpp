@@ -6,6 +6,7 @@
 #include "brandkit/brand_kit.h"
 #include "captions/clip_border_style.h"
 #include "core/filler_cut_plan.h"
+#include "montage/beat_grid.h"
 #include "montage/montage_render.h"
 #include "montage/montage_segment_request.h"
 #include "montage/montage_session.h"
@@ -14,11 +15,16 @@
 #include "testing/media_fixtures.h"
 #include "treatments/model/audio_adjustments.h"
 #include "treatments/model/video_adjustments.h"
+#include "treatments/model/voice_over_paths.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 using namespace vantorel;
 using namespace vantorel::montage;
@@ -264,6 +270,81 @@ TEST(MontageSegmentLook, AStoredClipPlaysItsCutPlanInsideItsBorder) {
         EXPECT_TRUE(edgeIs(frame, QColor(0x33, 0xCC, 0x66)))
             << kind.name << " " << frame.pixelColor(1, frame.height() / 2).name().toStdString();
     }
+}
+
+// Power of `hz` in the samples from `from` to `to` seconds (Goertzel).
+double tonePower(const std::vector<float>& samples, double hz, double from, double to) {
+    const double k = 2.0 * std::cos(2.0 * M_PI * hz / kBeatSampleRate);
+    double a = 0.0, b = 0.0;
+    const size_t first = size_t(from * kBeatSampleRate);
+    const size_t last = std::min(samples.size(), size_t(to * kBeatSampleRate));
+    for (size_t n = first; n < last; ++n) {
+        const double c = samples[n] + k * a - b;
+        b = a;
+        a = c;
+    }
+    const double count = std::max<double>(double(last) - double(first), 1.0);
+    return (a * a + b * b - k * a * b) / (count * count);
+}
+
+// A clip narrated over keeps its voice as a montage segment: the take plays
+// over the ducked soundtrack from where each stretch starts in it.
+TEST(MontageSegmentLook, AClipsVoiceOverIsMixedOverItsDuckedSoundtrack) {
+    QTemporaryDir dir;
+    const QString source = vantorel::testing::makeVideo(
+        dir.filePath("tone.mp4"), {.seconds = 4, .width = 320, .height = 180, .toneHz = 440});
+    ASSERT_FALSE(source.isEmpty());
+    const core::Project project = core::Project::create(QStringLiteral("Voice"), source, 4.0);
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = project.id;
+    clip.startTime = 0.5;
+    clip.endTime = 3.5;
+    const QString take =
+        *treatments::VoiceOverPaths::fileForClip(clip.id.toString(QUuid::WithoutBraces));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(take).absolutePath()));
+    ASSERT_TRUE(vantorel::testing::runFFmpeg(
+        {"-y", "-f", "lavfi", "-i", "sine=frequency=3000:duration=1.2", "-c:a", "aac", take}));
+    struct RemoveTake {
+        QString path;
+        ~RemoveTake() { QFile::remove(path); }
+    } removeTake{take};
+    clip.voiceOverPath = treatments::VoiceOverPaths::storedPath(take);
+    // Two kept stretches of one second: the take's first second over the
+    // first, its last fifth and then silence over the second.
+    core::FillerCutPlan cuts;
+    cuts.keepSegments = {{0.0, 1.0}, {2.0, 3.0}};
+    cuts.removedCount = 1;
+    clip.fillerCutJSON = cuts.toJsonText();
+
+    MontageRenderRequest request;
+    request.source = source;
+    request.settings.maxOutputShortEdge = 160;
+    request.settings.quality = core::ExportQuality::low;
+    request.burnCaptions = false;
+    request.plan.segments = {segment(clip.startTime, clip.endTime)};
+    const render::ClipRenderRequest look =
+        segmentRenderRequest(clip, project, request.settings, brandkit::BrandKit{});
+    ASSERT_TRUE(look.voiceOverPath);
+    std::vector<float> sound[2];
+    for (int voiced = 0; voiced < 2; ++voiced) {
+        render::ClipRenderRequest described = look;
+        if (!voiced) described.voiceOverPath.reset();
+        request.segmentLooks = {described};
+        request.output = dir.filePath(QStringLiteral("voice%1.mp4").arg(voiced));
+        MontageRenderResult result;
+        ASSERT_NO_THROW(result = exportMontage(request));
+        EXPECT_NEAR(vantorel::testing::probeDuration(result.outputPath), 2.0, 0.15);
+        sound[voiced] = loadAudioSamples(result.outputPath);
+        ASSERT_GT(sound[voiced].size(), size_t(kBeatSampleRate));
+    }
+    // The voice over the first second and the start of the second; the
+    // soundtrack ducked under it, and under the silence after it.
+    EXPECT_GT(tonePower(sound[1], 3000, 0.2, 0.8), 100 * tonePower(sound[0], 3000, 0.2, 0.8));
+    EXPECT_GT(tonePower(sound[1], 3000, 1.02, 1.15), 100 * tonePower(sound[0], 3000, 1.02, 1.15));
+    EXPECT_LT(tonePower(sound[1], 3000, 1.4, 1.9), 0.01 * tonePower(sound[1], 3000, 0.2, 0.8));
+    EXPECT_LT(tonePower(sound[1], 440, 0.2, 0.8), 0.1 * tonePower(sound[0], 440, 0.2, 0.8));
+    EXPECT_LT(tonePower(sound[1], 440, 1.4, 1.9), 0.1 * tonePower(sound[0], 440, 1.4, 1.9));
 }
 
 // The session describes its segments with the builder: a kit whose shape
