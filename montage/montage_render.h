@@ -26,7 +26,7 @@
 namespace vantorel::montage {
 
 // One stretch the graph cuts out of the source, with the look of the segment
-// it belongs to: its framing, grade, border and sound level.
+// it belongs to: its framing, grade, border and sound.
 struct SegmentPiece {
     MontageSegment segment;  // the stretch, and how it enters
     core::CropRect crop = core::CropRect::fullFrame();
@@ -71,6 +71,8 @@ struct MontageGraph {
     QStringList filterParts;
     QString mapVideoLabel;
     QString mapAudioLabel;  // empty: no audio
+    // The input the first image overlay gets: after the source, the song and
+    // the segments' border images and voice-over takes.
     int overlayBaseIndex = 1;
     bool usesSongAudio = false;
 };
@@ -92,8 +94,8 @@ exporting::Dimensions outputSize(const exporting::ExportSettings& settings, int 
 // frame rate every segment is brought to it; blended segments are 4:2:0.
 // `pieces`, when given, hold the look of each of the plan's segments, in
 // order (segmentPieces, whose segments the plan then holds): a segment's own
-// crop takes the place of `crop`, and its grade, border and sound level are
-// applied to it.
+// crop takes the place of `crop`, its grade, border and sound level are
+// applied to it, and its voice-over is mixed in.
 MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                         const exporting::ExportSettings& settings, int sourceWidth,
                         int sourceHeight, bool sourceHasAudio,
@@ -123,7 +125,8 @@ struct MontageRenderRequest {
     std::vector<brandkit::WatermarkConfig> extraOverlays;
     // Each plan segment's render as the clip render builder describes it
     // (segmentRenderRequests), in the plan's order: the montage takes its
-    // framing, cut plan, grade, border and sound level from it.
+    // framing, cut plan, grade, border, sound level and voice-over from it.
+    // A segment without one plays its stretch as the source has it.
     std::vector<render::ClipRenderRequest> segmentLooks;
 };
 
