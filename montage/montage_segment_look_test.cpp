@@ -272,6 +272,44 @@ TEST(MontageSegmentLook, AStoredClipPlaysItsCutPlanInsideItsBorder) {
     }
 }
 
+// A two-speaker clip as a montage segment: each speaker's crop fills its
+// own panel of the frame, as in the clip's own render.
+TEST(MontageSegmentLook, ATwoSpeakerClipIsStackedFromItsSpeakersCrops) {
+    QTemporaryDir dir;
+    // testsrc2's bars: red, green and yellow on the left half of the frame,
+    // blue, magenta and cyan on the right.
+    const QString source = vantorel::testing::makeVideo(
+        dir.filePath("bars.mp4"), {.seconds = 3, .width = 640, .height = 360});
+    ASSERT_FALSE(source.isEmpty());
+    const core::Project project = core::Project::create(QStringLiteral("Two"), source, 3.0);
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = project.id;
+    clip.startTime = 0.5;
+    clip.endTime = 2.5;
+    clip.cropRectJSON = QStringLiteral(
+        R"({"primaryCrop":{"x":0,"y":0,"width":1,"height":1},"layoutMode":"stackedInterview",)"
+        R"("speakerA":{"x":0,"y":0,"width":0.5,"height":1},)"
+        R"("speakerB":{"x":0.5,"y":0,"width":0.5,"height":1}})");
+    MontageRenderRequest request;
+    request.source = source;
+    request.output = dir.filePath("two.mp4");
+    request.settings.maxOutputShortEdge = 180;
+    request.burnCaptions = false;
+    request.plan.segments = {segment(clip.startTime, clip.endTime)};
+    request.segmentLooks = {
+        segmentRenderRequest(clip, project, request.settings, brandkit::BrandKit{})};
+    ASSERT_TRUE(request.segmentLooks.front().splitLayout);
+    ASSERT_NO_THROW(exportMontage(request));
+    const QImage frame = vantorel::testing::grabFrame(request.output, 1.0);
+    ASSERT_FALSE(frame.isNull());
+    const QColor top = frame.pixelColor(frame.width() / 2, frame.height() / 4);
+    const QColor bottom = frame.pixelColor(frame.width() / 2, frame.height() * 3 / 4);
+    EXPECT_TRUE(top.green() > 180 && top.red() < 90 && top.blue() < 90) << top.name().toStdString();
+    EXPECT_TRUE(bottom.red() > 180 && bottom.blue() > 180 && bottom.green() < 90)
+        << bottom.name().toStdString();
+}
+
 // Power of `hz` in the samples from `from` to `to` seconds (Goertzel).
 double tonePower(const std::vector<float>& samples, double hz, double from, double to) {
     const double k = 2.0 * std::cos(2.0 * M_PI * hz / kBeatSampleRate);
