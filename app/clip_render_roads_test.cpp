@@ -3,6 +3,9 @@
 // tab and a montage segment describe the same picture and sound, and differ
 // only where their destination decides (the output file and its settings;
 // a montage lays captions, the kit's images and no hook card of its own).
+// The project has a transcript, so every road has the clip's caption lines,
+// and the montage's own lines over a segment of a clip without a cut plan
+// say the same words.
 #include "app/editor_wiring.h"
 #include "app/export_wiring.h"
 #include "app/social_wiring.h"
@@ -14,7 +17,9 @@
 #include "editor/clip_editor_test_support.h"
 #include "export/export_service.h"
 #include "model/clip_look.h"
+#include "montage/montage_render.h"
 #include "montage/montage_segment_request.h"
+#include "montage/montage_timeline.h"
 #include "social/social_tab_model.h"
 #include "social/views/social_tab_view.h"
 #include "testing/media_fixtures.h"
@@ -35,10 +40,27 @@ namespace {
 
 using render::ClipRenderRequest;
 
+// The words the caption lines say, in order, whatever ids the road that
+// made them gave them.
+QString spokenWords(const captions::CaptionLines& lines) {
+    QStringList said;
+    for (const auto& line : lines)
+        for (const auto& w : line.wordTimings) said << w.word;
+    return said.join(' ');
+}
+
+// What a road draws of its own besides the clip's picture and sound.
+struct Layers {
+    bool card = true;      // the brand layers, the hook card and the shape
+    bool captions = true;  // the clip's caption lines
+};
+
 // The fields a request takes from the clip's look, with whether two requests
-// agree on each; `withCard` adds the brand layers and the hook card, which a
-// montage segment leaves to the montage.
-QStringList lookDifferences(const ClipRenderRequest& a, const ClipRenderRequest& b, bool withCard) {
+// agree on each, among them the layers the road draws: a montage segment
+// leaves captions, brand layers and the hook card to the montage, and a post
+// from the Social tab burns no captions.
+QStringList lookDifferences(const ClipRenderRequest& a, const ClipRenderRequest& b, Layers layers) {
+    const bool withCard = layers.card;
     const auto sameSplit = [](const std::optional<render::SplitLayout>& x,
                               const std::optional<render::SplitLayout>& y) {
         if (x.has_value() != y.has_value()) return false;
@@ -53,7 +75,7 @@ QStringList lookDifferences(const ClipRenderRequest& a, const ClipRenderRequest&
         {"splitLayout", sameSplit(a.splitLayout, b.splitLayout)},
         {"timelineWindows", a.timelineWindows == b.timelineWindows},
         {"keepSegments", a.keepSegments == b.keepSegments},
-        {"captions", a.captions == b.captions},
+        {"captions", !layers.captions || spokenWords(a.captions) == spokenWords(b.captions)},
         {"captionStyle", a.captionStyle == b.captionStyle},
         {"llmEmojis", a.llmEmojis == b.llmEmojis},
         {"colorAdjustments", a.colorAdjustments == b.colorAdjustments},
@@ -125,6 +147,24 @@ TEST(ClipRenderRoads, OneStoredClipRendersTheSameOnEveryRoad) {
     store.open(dir.filePath("vantorel.db"));
     const core::Project project = core::Project::create(QStringLiteral("Garden"), video, 5.0);
     store.saveProject(project);
+    // The project's words as the transcriber gives them: lowercase, without
+    // punctuation, each timed to its own length.
+    const auto spoken = [](double start, const QString& text) {
+        std::vector<core::WordTiming> words;
+        double at = start;
+        for (const QString& word : text.split(' ')) {
+            const double length = 0.1 + 0.04 * word.size();  // longer words take longer
+            words.push_back(core::WordTiming::make(word, at, at + length));
+            at += length + 0.05;
+        }
+        return core::TranscriptSegment::make(start, at - 0.05, text, 0.9F, words);
+    };
+    const core::TranscriptSegments transcript = {
+        spoken(0.3, QStringLiteral("good soil starts here with compost")),
+        spoken(2.3, QStringLiteral("and water every morning before the sun"))};
+    store.saveTranscriptSegments(project.id, transcript, QStringLiteral("base"),
+                                 core::TranscriptCacheSource::whisperPrecise);
+    ASSERT_TRUE(store.loadLatestTranscript(project.id));
 
     QImage logo(64, 32, QImage::Format_ARGB32);
     logo.fill(QColor(255, 0, 0));
@@ -206,19 +246,46 @@ TEST(ClipRenderRoads, OneStoredClipRendersTheSameOnEveryRoad) {
         const ClipRenderRequest segment =
             montage::segmentRenderRequest(stored, project, exporting::ExportSettings::load(), kit);
 
-        const std::pair<const char*, ClipRenderRequest> roads[] = {
-            {"the grid's export", *gridExport},
-            {"the sheet's posting pane", pane.renderRequest(0)},
-            {"the Social tab", tab.renderRequest()},
+        const struct {
+            const char* road;
+            ClipRenderRequest request;
+            Layers layers;
+        } roads[] = {
+            {"the grid's export", *gridExport, {}},
+            {"the sheet's posting pane", pane.renderRequest(0), {}},
+            {"the Social tab", tab.renderRequest(), {true, false}},
         };
-        for (const auto& [road, request] : roads) {
-            EXPECT_EQ(lookDifferences(*editorExport, request, true).join(", "), QString())
+        for (const auto& [road, request, layers] : roads) {
+            EXPECT_EQ(lookDifferences(*editorExport, request, layers).join(", "), QString())
                 << road << " against the editor's export";
         }
-        EXPECT_EQ(lookDifferences(*editorExport, segment, false).join(", "), QString())
+        EXPECT_EQ(lookDifferences(*editorExport, segment, {false, false}).join(", "), QString())
             << "a montage segment against the editor's export";
         EXPECT_FALSE(segment.watermark || segment.hookText || segment.burnInCaptions)
             << "the montage lays its own";
+
+        // The caption lines are the transcript's words over the clip, the
+        // same on every road; the Social tab's post shows none. The montage's
+        // own lines over a segment of the clip, which it lays over its whole
+        // length, say the same words; of a clip with a cut plan it keeps the
+        // words of each stretch it plays, which need not be the words the
+        // clip's own cut captions keep.
+        ASSERT_FALSE(editorExport->captions.empty());
+        EXPECT_TRUE(roads[2].request.captions.empty() && !roads[2].request.settings.burnInCaptions);
+        montage::MontagePlan whole;
+        whole.segments = {{stored.id, stored.startTime, stored.endTime,
+                           montage::Transition::hardCut, montage::Transition::hardCut, std::nullopt,
+                           0.5}};
+        montage::MontagePlan plan;  // the stretches the montage plays
+        for (const auto& piece : montage::segmentPieces(whole, {segment}))
+            plan.segments.push_back(piece.segment);
+        const auto layout = montage::MontageTimeline::layout(plan.segments);
+        if (!segment.keepSegments) {
+            EXPECT_EQ(spokenWords(montage::MontageTimeline::remapCaptionLines(
+                          transcript, plan.segments, layout, editorExport->captionStyle,
+                          layout.totalDuration, 30)),
+                      spokenWords(editorExport->captions));
+        }
 
         // What they agree on is the stored look, not a default all roads share.
         const model::ClipLook look = model::ClipLook::of(stored);

@@ -3,6 +3,7 @@
 #include "captions/core_ass_generator.h"
 #include "core/app_paths.h"
 #include "core/atomic_file.h"
+#include "core/number_format.h"
 #include "export/output_files.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
@@ -11,15 +12,143 @@
 #include "montage/montage_logging.h"
 #include "render/export_failure.h"
 #include "render/filter_graph_builders.h"
+#include "render/reframe_render_plan.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <cmath>
 
 namespace vantorel::montage {
+
+namespace {
+
+constexpr double kShortestPiece = 0.01;
+
+SegmentPiece lookOf(const MontageSegment& segment, const render::ClipRenderRequest* look) {
+    SegmentPiece piece;
+    piece.segment = segment;
+    if (!look) return piece;
+    piece.crop = look->crop;
+    piece.split = look->splitLayout;
+    if (look->colorAdjustments && !look->colorAdjustments->isDefault())
+        piece.colour = look->colorAdjustments;
+    if (look->borderStyle && look->borderStyle->isEnabled) piece.border = look->borderStyle;
+    const treatments::AudioAdjustments mix =
+        look->audioAdjustments.value_or(treatments::AudioAdjustments{});
+    if (look->voiceOverPath && !look->voiceOverPath->isEmpty()) {
+        piece.voiceOver = look->voiceOverPath;
+        piece.sourceGain = mix.duckedSourceGain();
+        piece.voiceOverGain = mix.effectiveVoiceOverGain();
+    } else if (!mix.isDefault()) {
+        piece.sourceGain = mix.effectiveSourceGain();
+    }
+    return piece;
+}
+
+}  // namespace
+
+std::vector<SegmentPiece> segmentPieces(const MontagePlan& plan,
+                                        const std::vector<render::ClipRenderRequest>& looks) {
+    std::vector<SegmentPiece> pieces;
+    for (size_t i = 0; i < plan.segments.size(); ++i) {
+        const MontageSegment& segment = plan.segments[i];
+        const render::ClipRenderRequest* look = i < looks.size() ? &looks[i] : nullptr;
+        const SegmentPiece whole = lookOf(segment, look);
+        // Stretches on the segment's own time line, with their crops.
+        std::vector<std::pair<core::FillerCutPlan::TimeRange, core::CropRect>> stretches;
+        if (look && !look->splitLayout) {
+            const treatments::ExportWindows windows =
+                look->timelineWindows ? render::foldShortWindows(*look->timelineWindows)
+                                      : treatments::ExportWindows{};
+            if (look->keepSegments && !look->keepSegments->empty()) {
+                for (const auto& kept : *look->keepSegments)
+                    stretches.push_back({kept, windows.empty() ? look->crop
+                                                               : render::cropAtMidpoint(
+                                                                     kept, windows, look->crop)});
+            } else {
+                for (const auto& window : windows)
+                    stretches.push_back({{window.start, window.end}, window.crop});
+            }
+        }
+        if (stretches.empty()) {
+            pieces.push_back(whole);
+            continue;
+        }
+        const size_t first = pieces.size();
+        double played = 0.0;  // of the segment so far, where the next stretch starts in its take
+        for (const auto& [range, crop] : stretches) {
+            const double start = std::max(segment.sourceStart + range.start, segment.sourceStart);
+            const double end = std::min(segment.sourceStart + range.end, segment.sourceEnd);
+            if (end - start <= kShortestPiece) continue;
+            SegmentPiece piece = whole;
+            piece.segment.sourceStart = start;
+            piece.segment.sourceEnd = end;
+            piece.segment.transitionIn = Transition::hardCut;
+            piece.segment.transitionOut = Transition::hardCut;
+            piece.crop = crop;
+            piece.voiceOverOffset = played;
+            played += end - start;
+            pieces.push_back(piece);
+        }
+        if (pieces.size() == first) {
+            // Nothing of the cut plan lies inside the segment: it plays whole.
+            pieces.push_back(whole);
+            continue;
+        }
+        pieces[first].segment.transitionIn = segment.transitionIn;
+        pieces.back().segment.transitionOut = segment.transitionOut;
+    }
+    return pieces;
+}
+
+void prepareBorderImages(std::vector<SegmentPiece>& pieces, int width, int height,
+                         const QString& folder) {
+    struct Made {
+        captions::ClipBorderStyle border;
+        std::optional<render::RevolvingBorderRenderService::Sequence> ring;
+        std::optional<QString> glow;
+    };
+    std::vector<Made> made;
+    for (SegmentPiece& piece : pieces) {
+        if (!piece.border) continue;
+        const captions::ClipBorderStyle& border = *piece.border;
+        const bool revolving = border.mode == captions::ClipBorderMode::revolving;
+        if (!revolving && !border.glowEnabled) continue;
+        auto it = std::find_if(made.begin(), made.end(),
+                               [&](const Made& m) { return m.border == border; });
+        if (it == made.end()) {
+            Made images{border, std::nullopt, std::nullopt};
+            const int edge = border.scaledWidth(height);
+            try {
+                if (revolving)
+                    images.ring = render::RevolvingBorderRenderService::renderRevolvingRing(
+                        width, height, edge, border.glowEnabled,
+                        border.revolvingPalette == captions::RevolvingBorderPalette::custom
+                            ? render::BorderPalette::custom
+                            : render::BorderPalette::rainbow,
+                        border.colorHex, border.revolvingCycleSeconds, folder);
+                else
+                    images.glow = render::RevolvingBorderRenderService::renderSolidGlow(
+                        width, height, edge, border.colorHex, folder);
+            } catch (const media::FFmpegError& error) {
+                qCWarning(lcMontage).noquote()
+                    << (revolving ? QStringLiteral("[Montage] The revolving border could not be "
+                                                   "made; the segment is drawn without it: ")
+                                  : QStringLiteral("[Montage] The border's glow could not be "
+                                                   "made; its edge is drawn alone: ")) +
+                           error.userMessage();
+            }
+            made.push_back(images);
+            it = made.end() - 1;
+        }
+        piece.borderRing = it->ring;
+        piece.borderGlow = it->glow;
+    }
+}
 
 namespace MontageExportArguments {
 
@@ -83,7 +212,7 @@ QString escapeFilterPath(const QString& path) {
 MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                         const exporting::ExportSettings& settings, int sw, int sh,
                         bool sourceHasAudio, const MontageTimeline::Layout& layout,
-                        const CropFraction& crop) {
+                        const CropFraction& crop, const std::vector<SegmentPiece>& pieces) {
     MontageGraph g;
     const int n = int(plan.segments.size());
     const auto [w, h] = outputSize(settings, sw, sh, crop);
@@ -91,6 +220,7 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
     const bool audio = sourceHasAudio && !song;
     g.inputArgs << "-i" << source;
     if (song) g.inputArgs << "-i" << *plan.songFilePath;
+    int nextInput = song ? 2 : 1;
 
     QString split = QStringLiteral("[0:v]split=%1").arg(n);
     for (int i = 0; i < n; ++i) split += QStringLiteral("[vc%1]").arg(i);
@@ -114,24 +244,134 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
             // would drift by that much per segment.
             chain << QStringLiteral("fps=%1").arg(rateText(settings.frameRate))
                   << QStringLiteral("trim=duration=%1").arg(f6(d));
-        std::optional<QSize> cropped;
-        if (!wholeFrame) {
-            cropped = QSize(int(crop.width * sw), int(crop.height * sh));
-            chain << QStringLiteral("crop=%1:%2:%3:%4")
-                         .arg(cropped->width())
-                         .arg(cropped->height())
-                         .arg(int(crop.x * sw))
-                         .arg(int(crop.y * sh));
+        const SegmentPiece* look = size_t(i) < pieces.size() ? &pieces[size_t(i)] : nullptr;
+        const QString out = QStringLiteral("[v%1]").arg(i);
+        // The border, as the clip's own render draws it: a revolving ring is
+        // an image loop laid over the picture (nothing when its frames could
+        // not be made); a static border is its edge, over its glow when it
+        // has one. The images are inputs after the source and the song.
+        QStringList edge;
+        std::optional<int> ringInput, glowInput;
+        if (look && look->border) {
+            const auto& border = *look->border;
+            if (border.mode == captions::ClipBorderMode::revolving) {
+                if (look->borderRing) {
+                    ringInput = nextInput++;
+                    g.inputArgs << "-stream_loop"
+                                << "-1"
+                                << "-framerate" << core::fixed(look->borderRing->frameRate, 4)
+                                << "-i" << look->borderRing->patternPath;
+                }
+            } else {
+                if (look->borderGlow) {
+                    glowInput = nextInput++;
+                    g.inputArgs << "-loop"
+                                << "1"
+                                << "-i" << *look->borderGlow;
+                }
+                edge << QStringLiteral("drawbox=x=0:y=0:w=iw:h=ih:color=%1:t=%2")
+                            .arg(render::borderFilterColor(border.colorHex))
+                            .arg(border.scaledWidth(h));
+            }
         }
-        chain << render::scalePadFilter(settings, cropped, w, h);
-        g.filterParts << QStringLiteral("[vc%1]").arg(i) + chain.join(',') +
-                             QStringLiteral("[v%1]").arg(i);
-        if (audio)
-            g.filterParts << QStringLiteral(
-                                 "[ac%1]atrim=start=%2:duration=%3,asetpts=PTS-STARTPTS"
-                                 "[a%1]")
-                                 .arg(i)
-                                 .arg(f6(s), f6(d));
+        const bool imaged = ringInput || glowInput;
+        const QString framed = imaged ? QStringLiteral("[vf%1]").arg(i) : out;
+        QStringList finish;  // after the framing: the grade, then the edge
+        if (look && look->colour) finish << look->colour->ffmpegFilters();
+        if (!imaged) finish << edge;
+        if (look && look->split) {
+            // Two speakers side by side or stacked, each panel filled from
+            // its own crop, as the clip's own render lays them out.
+            const render::SplitLayout& split = *look->split;
+            const bool sideBySide = split.layoutMode != core::ReframeLayoutMode::stackedInterview;
+            const int panelW = sideBySide ? std::max(w / 2, 1) : w;
+            const int panelH = sideBySide ? h : std::max(h / 2, 1);
+            const QString panel = QStringLiteral(
+                                      ",scale=%1:%2:force_original_aspect_ratio=increase:flags="
+                                      "lanczos,crop=%1:%2")
+                                      .arg(panelW)
+                                      .arg(panelH);
+            chain << QStringLiteral("split=2[sa%1][sb%1]").arg(i);
+            g.filterParts << QStringLiteral("[vc%1]").arg(i) + chain.join(',');
+            g.filterParts << QStringLiteral("[sa%1]").arg(i) +
+                                 render::cropFilter(split.speakerA, sw, sh) + panel +
+                                 QStringLiteral("[pa%1]").arg(i);
+            g.filterParts << QStringLiteral("[sb%1]").arg(i) +
+                                 render::cropFilter(split.speakerB, sw, sh) + panel +
+                                 QStringLiteral("[pb%1]").arg(i);
+            QStringList joined{(sideBySide ? QStringLiteral("hstack") : QStringLiteral("vstack")) +
+                               QStringLiteral("=inputs=2")};
+            if (sideBySide ? panelW * 2 != w : panelH * 2 != h)
+                joined << QStringLiteral("scale=%1:%2:flags=lanczos").arg(w).arg(h);
+            joined << finish;
+            g.filterParts << QStringLiteral("[pa%1][pb%1]").arg(i) + joined.join(',') + framed;
+        } else {
+            if (look && render::isCropped(look->crop)) {
+                chain << render::cropAndScaleFilters(look->crop, sw, sh, w, h);
+            } else {
+                std::optional<QSize> cropped;
+                if (!wholeFrame) {
+                    cropped = QSize(int(crop.width * sw), int(crop.height * sh));
+                    chain << QStringLiteral("crop=%1:%2:%3:%4")
+                                 .arg(cropped->width())
+                                 .arg(cropped->height())
+                                 .arg(int(crop.x * sw))
+                                 .arg(int(crop.y * sh));
+                }
+                chain << render::scalePadFilter(settings, cropped, w, h);
+            }
+            chain << finish;
+            g.filterParts << QStringLiteral("[vc%1]").arg(i) + chain.join(',') + framed;
+        }
+        if (ringInput) {
+            g.filterParts << QStringLiteral("[%1:v]format=rgba,scale=%2:%3:flags=neighbor[ring%4]")
+                                 .arg(*ringInput)
+                                 .arg(w)
+                                 .arg(h)
+                                 .arg(i);
+            // The loops never end of themselves: the segment's picture ends them.
+            g.filterParts << framed + QStringLiteral("[ring%1]overlay=0:0:shortest=1").arg(i) + out;
+        } else if (glowInput) {
+            g.filterParts << QStringLiteral("[%1:v]format=rgba,scale=%2:%3:flags=lanczos[glow%4]")
+                                 .arg(*glowInput)
+                                 .arg(w)
+                                 .arg(h)
+                                 .arg(i);
+            g.filterParts << framed + QStringLiteral("[glow%1]overlay=0:0:shortest=1,").arg(i) +
+                                 edge.join(',') + out;
+        }
+        if (audio) {
+            const auto gain = [](double g) {
+                return core::fixed(std::isfinite(g) && g > 0 ? g : 0.0, 4);
+            };
+            QString level;
+            if (look && (look->voiceOver || std::abs(look->sourceGain - 1.0) >= 0.001))
+                level = QStringLiteral(",volume=") + gain(look->sourceGain);
+            const QString cut =
+                QStringLiteral("[ac%1]atrim=start=%2:duration=%3,asetpts=PTS-STARTPTS%4")
+                    .arg(i)
+                    .arg(f6(s), f6(d), level);
+            if (look && look->voiceOver) {
+                // The take over the ducked soundtrack, as the clip's own mix
+                // lays it; silence after the take's end.
+                const int take = nextInput++;
+                g.inputArgs << "-i" << *look->voiceOver;
+                g.filterParts << cut + QStringLiteral("[as%1]").arg(i);
+                g.filterParts << QStringLiteral(
+                                     "[%1:a]atrim=start=%2:duration=%3,asetpts=PTS-STARTPTS,"
+                                     "volume=%4,apad[vo%5]")
+                                     .arg(take)
+                                     .arg(f6(look->voiceOverOffset), f6(d),
+                                          gain(look->voiceOverGain))
+                                     .arg(i);
+                g.filterParts << QStringLiteral(
+                                     "[as%1][vo%1]amix=inputs=2:duration=first:dropout_"
+                                     "transition=0:normalize=0[a%1]")
+                                     .arg(i);
+            } else {
+                g.filterParts << cut + QStringLiteral("[a%1]").arg(i);
+            }
+        }
     }
 
     QString video = "[v0]", sound = audio ? "[a0]" : "";
@@ -197,7 +437,7 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
     }
     g.mapVideoLabel = video;
     g.mapAudioLabel = sound;
-    g.overlayBaseIndex = song ? 2 : 1;
+    g.overlayBaseIndex = nextInput;
     g.usesSongAudio = song;
     return g;
 }
@@ -242,17 +482,39 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
                                   const core::ProgressCallback& progress,
                                   const core::CancellationToken& token) {
     using namespace MontageExportArguments;
-    const MontagePlan& plan = request.plan;
-    if (plan.segments.empty())
+    if (request.plan.segments.empty())
         throw media::FFmpegError::stepFailed(
             QStringLiteral("This montage has no moments to put in it; add at least one, then "
                            "export again."));
     const media::VideoSize size = media::probeVideoSize(request.source);
     const auto [w, h] = outputSize(request.settings, size.width, size.height, request.crop);
     const bool hasAudio = media::probeHasAudioStream(request.source);
+    // The plan as the stretches it plays once each segment's cut plan and
+    // framing windows are laid out: the timeline, the captions and the
+    // graph all run on them.
+    std::vector<SegmentPiece> pieces = segmentPieces(request.plan, request.segmentLooks);
+    MontagePlan plan = request.plan;
+    plan.segments.clear();
+    for (const SegmentPiece& piece : pieces) plan.segments.push_back(piece.segment);
     const MontageTimeline::Layout layout = MontageTimeline::layout(plan.segments);
+    // The border images live as long as the render, in the application's
+    // temporary folder, where what a killed render leaves goes at the next start.
+    std::optional<QTemporaryDir> borderFolder;
+    if (std::any_of(pieces.begin(), pieces.end(), [](const SegmentPiece& p) {
+            return p.border &&
+                   (p.border->glowEnabled || p.border->mode == captions::ClipBorderMode::revolving);
+        })) {
+        borderFolder.emplace(
+            core::AppPaths::scratchPath(QStringLiteral("vantorel_montage_border_XXXXXX")));
+        if (borderFolder->isValid())
+            prepareBorderImages(pieces, w, h, borderFolder->path());
+        else
+            qCWarning(lcMontage).noquote()
+                << "[Montage] No folder for the border images; borders are drawn without them:"
+                << borderFolder->errorString();
+    }
     MontageGraph graph = buildGraph(request.source, plan, request.settings, size.width, size.height,
-                                    hasAudio, layout, request.crop);
+                                    hasAudio, layout, request.crop, pieces);
     MontageRenderResult result;
     result.duration = layout.totalDuration;
 
@@ -348,7 +610,7 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
 
     const QStringList args = buildArguments(graph, extraInputs, request.settings, partial.path);
     qCInfo(lcMontage).noquote() << QStringLiteral("[Montage] Exporting %1 segments → %2")
-                                       .arg(plan.segments.size())
+                                       .arg(request.plan.segments.size())
                                        .arg(target.fileName());
     qCDebug(lcMontage).noquote() << "[Montage] ffmpeg " + args.join(QLatin1Char(' '));
     QStringList images;

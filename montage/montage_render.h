@@ -2,12 +2,16 @@
 
 #include "brandkit/watermark_config.h"
 #include "captions/caption_style.h"
+#include "captions/clip_border_style.h"
 #include "core/cancellation.h"
 #include "core/progress.h"
 #include "core/transcript_segment.h"
 #include "export/model/export_settings.h"
 #include "montage/montage_plan.h"
 #include "montage/montage_timeline.h"
+#include "render/clip_render_request.h"
+#include "render/revolving_border_render_service.h"
+#include "treatments/model/video_adjustments.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,9 +20,50 @@
 #include <vector>
 
 // A montage plan rendered by one ffmpeg run: the source is split, each
-// segment trimmed, blends cross-faded, hard cuts concatenated, the song laid
-// under it, captions burned in and brand images laid over it.
+// segment trimmed and given its look, blends cross-faded, hard cuts
+// concatenated, the song laid under it, captions burned in and brand images
+// laid over it.
 namespace vantorel::montage {
+
+// One stretch the graph cuts out of the source, with the look of the segment
+// it belongs to: its framing, grade, border and sound.
+struct SegmentPiece {
+    MontageSegment segment;  // the stretch, and how it enters
+    core::CropRect crop = core::CropRect::fullFrame();
+    std::optional<render::SplitLayout> split;  // two speakers, each from their own crop
+    std::optional<treatments::VideoAdjustments> colour;
+    std::optional<captions::ClipBorderStyle> border;  // drawn when enabled
+    // The border's images at the montage's frame size, made before the graph
+    // (prepareBorderImages): a revolving ring's frames, a static border's glow.
+    std::optional<render::RevolvingBorderRenderService::Sequence> borderRing;
+    std::optional<QString> borderGlow;
+    double sourceGain = 1.0;  // the soundtrack's level (ducked under a voice-over)
+    // The clip's recorded take, mixed over the soundtrack from
+    // `voiceOverOffset` seconds into it (where this stretch starts on the
+    // clip's cut time line) at `voiceOverGain`.
+    std::optional<QString> voiceOver;
+    double voiceOverOffset = 0.0;
+    double voiceOverGain = 1.0;
+};
+
+// The plan's segments as the stretches the graph cuts, each segment with the
+// look its render request (`looks`, one per segment in order; a segment
+// beyond the list has no look of its own) describes. A cut plan makes one
+// stretch per kept range, joined by hard cuts; a scene-framed segment one
+// per crop window (the crop of the window at a kept range's middle when it
+// has both); a two-speaker segment keeps its whole stretch, as its clip
+// does. The first stretch of a segment enters as the segment does and the
+// last leaves as it does. Ranges are clipped to the segment's own; a kept
+// range inside it of 0.01 s or less is left out.
+std::vector<SegmentPiece> segmentPieces(const MontagePlan& plan,
+                                        const std::vector<render::ClipRenderRequest>& looks);
+
+// Makes the images of the pieces' borders (one set per border) for a frame
+// of `width` × `height` in `folder`. A ring or glow that cannot be made is
+// logged and left out: the ring's border is then not drawn, the glow's
+// border keeps its edge.
+void prepareBorderImages(std::vector<SegmentPiece>& pieces, int width, int height,
+                         const QString& folder);
 
 // The filter graph of a render before captions and overlays.
 struct MontageGraph {
@@ -26,6 +71,8 @@ struct MontageGraph {
     QStringList filterParts;
     QString mapVideoLabel;
     QString mapAudioLabel;  // empty: no audio
+    // The input the first image overlay gets: after the source, the song and
+    // the segments' border images and voice-over takes.
     int overlayBaseIndex = 1;
     bool usesSongAudio = false;
 };
@@ -45,10 +92,15 @@ exporting::Dimensions outputSize(const exporting::ExportSettings& settings, int 
 
 // The graph of a plan with at least one segment. When the settings ask for a
 // frame rate every segment is brought to it; blended segments are 4:2:0.
+// `pieces`, when given, hold the look of each of the plan's segments, in
+// order (segmentPieces, whose segments the plan then holds): a segment's own
+// crop takes the place of `crop`, its grade, border and sound level are
+// applied to it, and its voice-over is mixed in.
 MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                         const exporting::ExportSettings& settings, int sourceWidth,
                         int sourceHeight, bool sourceHasAudio,
-                        const MontageTimeline::Layout& layout, const CropFraction& crop);
+                        const MontageTimeline::Layout& layout, const CropFraction& crop,
+                        const std::vector<SegmentPiece>& pieces = {});
 
 QStringList buildArguments(const MontageGraph& graph, const QStringList& extraInputs,
                            const exporting::ExportSettings& settings, const QString& output);
@@ -71,6 +123,11 @@ struct MontageRenderRequest {
     core::TranscriptSegments transcript;
     std::optional<brandkit::WatermarkConfig> watermark;
     std::vector<brandkit::WatermarkConfig> extraOverlays;
+    // Each plan segment's render as the clip render builder describes it
+    // (segmentRenderRequests), in the plan's order: the montage takes its
+    // framing, cut plan, grade, border, sound level and voice-over from it.
+    // A segment without one plays its stretch as the source has it.
+    std::vector<render::ClipRenderRequest> segmentLooks;
 };
 
 struct MontageRenderResult {

@@ -4,7 +4,10 @@
 #include "core/clip.h"
 #include "core/project.h"
 #include "export/model/export_settings.h"
+#include "montage/montage_plan.h"
 #include "render/clip_render_request.h"
+
+#include <vector>
 
 namespace vantorel::montage {
 
@@ -16,5 +19,17 @@ namespace vantorel::montage {
 render::ClipRenderRequest segmentRenderRequest(const core::Clip& clip, const core::Project& project,
                                                const exporting::ExportSettings& settings,
                                                const brandkit::BrandKit& kit);
+
+// A plan segment, a stretch of the project's source with no look stored of
+// its own, described the same way: a clip of that stretch.
+render::ClipRenderRequest segmentRenderRequest(const MontageSegment& segment,
+                                               const core::Project& project,
+                                               const exporting::ExportSettings& settings,
+                                               const brandkit::BrandKit& kit);
+
+// Every segment of `plan`, in order.
+std::vector<render::ClipRenderRequest> segmentRenderRequests(
+    const MontagePlan& plan, const core::Project& project,
+    const exporting::ExportSettings& settings, const brandkit::BrandKit& kit);
 
 }  // namespace vantorel::montage

@@ -12,6 +12,7 @@
 #include "montage/beat_grid.h"
 #include "montage/montage_logging.h"
 #include "montage/montage_render.h"
+#include "montage/montage_segment_request.h"
 #include "montage/montage_timeline.h"
 #include "platform/desktop.h"
 
@@ -625,7 +626,13 @@ MontageRenderRequest MontageSession::renderRequest(const exporting::ExportSettin
     request.source = project_.playbackSourcePath();
     request.plan = *plan_;
     request.output = output;
-    request.settings = settings;
+    // Each segment is described as a clip of its stretch by the clip render
+    // builder, and the montage takes its frame from them: the stored
+    // settings in the shape every clip of the project renders in.
+    const brandkit::BrandKit kit = services_.activeKit();
+    request.segmentLooks = segmentRenderRequests(*plan_, project_, settings, kit);
+    request.settings =
+        request.segmentLooks.empty() ? settings : request.segmentLooks.front().settings;
     request.burnCaptions = mode_ != MontageMode::asmr && captions_;
     request.captionStyle = exportCaptionStyle(exportCaptionJSON_);
     if (services_.store && services_.store->isOpen()) {
@@ -637,7 +644,6 @@ MontageRenderRequest MontageSession::renderRequest(const exporting::ExportSettin
                 << core::userMessage(error);
         }
     }
-    const brandkit::BrandKit kit = services_.activeKit();
     request.watermark = kit.logoWatermarkConfig();
     if (const auto cta = kit.ctaWatermarkConfig()) request.extraOverlays.push_back(*cta);
     return request;

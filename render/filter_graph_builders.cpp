@@ -58,19 +58,6 @@ QStringList adjustmentFilters(const std::optional<treatments::VideoAdjustments>&
     return adjustments ? adjustments->ffmpegFilters() : QStringList{};
 }
 
-const core::CropRect& cropAtMidpoint(const core::FillerCutPlan::TimeRange& segment,
-                                     const treatments::ExportWindows& windows,
-                                     const core::CropRect& fallback) {
-    const double t = (segment.start + segment.end) * 0.5;
-    for (const auto& w : windows) {
-        if (w.start <= t && t < w.end) return w.crop;
-    }
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        if (it->start <= t) return it->crop;
-    }
-    return fallback;
-}
-
 // The chains that fan the source picture (and sound) out into `count` labelled
 // copies, one per piece to be trimmed: [vPrefix0]… and [aPrefix0]….
 QStringList splitChains(qsizetype count, const QString& videoPrefix, const QString& audioPrefix,
@@ -89,6 +76,19 @@ QStringList splitChains(qsizetype count, const QString& videoPrefix, const QStri
 }
 
 }  // namespace
+
+const core::CropRect& cropAtMidpoint(const core::FillerCutPlan::TimeRange& segment,
+                                     const treatments::ExportWindows& windows,
+                                     const core::CropRect& fallback) {
+    const double t = (segment.start + segment.end) * 0.5;
+    for (const auto& w : windows) {
+        if (w.start <= t && t < w.end) return w.crop;
+    }
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (it->start <= t) return it->crop;
+    }
+    return fallback;
+}
 
 core::CropRect clampedToFrame(const core::CropRect& crop) {
     const auto side = [](double size) {

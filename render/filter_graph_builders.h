@@ -47,6 +47,12 @@ QStringList keepSegmentConcatFilters(const KeepSegments& segments, bool includeA
                                      const std::optional<treatments::ExportWindows>& windows,
                                      bool applyCrop);
 
+// The crop of the window holding the middle of `segment` (the last window
+// starting before it when none holds it), or `fallback` when none does.
+const core::CropRect& cropAtMidpoint(const core::FillerCutPlan::TimeRange& segment,
+                                     const treatments::ExportWindows& windows,
+                                     const core::CropRect& fallback);
+
 // Timeline-reframe graph: one constant-crop window after another, ending in
 // "[vid]" (and "[acat]" with audio). Lists longer than kMaxReframeWindows are
 // first merged (mergeReframeWindows), never cut.
