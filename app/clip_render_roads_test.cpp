@@ -271,7 +271,7 @@ TEST(ClipRenderRoads, OneStoredClipRendersTheSameOnEveryRoad) {
         // words of each stretch it plays, which need not be the words the
         // clip's own cut captions keep.
         ASSERT_FALSE(editorExport->captions.empty());
-        EXPECT_TRUE(roads[2].request.captions.empty() && !roads[2].request.settings.burnInCaptions);
+        EXPECT_TRUE(roads[2].request.captions.empty() && !roads[2].request.burnInCaptions);
         montage::MontagePlan whole;
         whole.segments = {{stored.id, stored.startTime, stored.endTime,
                            montage::Transition::hardCut, montage::Transition::hardCut, std::nullopt,
