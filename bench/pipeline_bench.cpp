@@ -3,7 +3,7 @@
 // the clips found.
 //
 //   pipeline_bench [--keep DIR] [--talk-minutes N[,N...] [--still]] [--rounds N]
-//                  [--import] [--scans] [--generate-more | --then-generate-more]
+//                  [--import | --import-pairs N] [--scans] [--generate-more | --then-generate-more]
 //                  [<video>] [maxClips] [targetSeconds] [overlapped|serial|parallel]
 //
 // --keep DIR        leaves the store (bench.db), the transcript (transcript.txt),
@@ -28,7 +28,8 @@
 //                   thumbnails and saving. Prints for both the wait before the
 //                   analysis starts and the time to the clips being in the
 //                   store; the master's share is how much longer the road is
-//                   with it than without it.
+//                   with it than without it (medians of the pairs).
+// --import-pairs N  the same, with N pairs of roads taken in turn.
 // --scans           after each round, runs the pieces of the road that decode
 //                   the picture on their own, one after another, and prints
 //                   each one's wall and processor seconds and its processor
@@ -743,7 +744,7 @@ std::optional<ImportRoad> runImportRoadOnce(core::DatabaseService& store, const 
 // The master on its own, then the import road with it and without it, each
 // on a fresh store (the road transcribes as a new user's run does).
 std::optional<ImportFigures> runImportRoad(core::DatabaseService& store, const QDir& work,
-                                           const QString& video, double duration,
+                                           const QString& video, double duration, int pairs,
                                            const pipeline::ProcessingOptions& options,
                                            const pipeline::ProcessingServices& services) {
     ImportFigures figures;
@@ -768,17 +769,33 @@ std::optional<ImportFigures> runImportRoad(core::DatabaseService& store, const Q
             return std::nullopt;
         }
     }
-    for (const bool makeMaster : {true, false}) {
-        store.close();
-        QFile::remove(work.filePath("bench.db"));
-        store.open(work.filePath("bench.db"));
-        std::printf("load average before the import road %s the master: %s\n",
-                    makeMaster ? "with" : "without", qPrintable(loadAverage()));
-        std::fflush(stdout);
-        const auto road = runImportRoadOnce(store, video, makeMaster, options, services);
-        if (!road) return std::nullopt;
-        (makeMaster ? figures.withMaster : figures.skipped) = *road;
+    // Pairs taken one after the other, so a machine whose load drifts weighs
+    // on both alike; the medians are compared.
+    std::vector<ImportRoad> withRoads, skippedRoads;
+    for (int pair = 1; pair <= pairs; ++pair) {
+        for (const bool makeMaster : {true, false}) {
+            store.close();
+            QFile::remove(work.filePath("bench.db"));
+            store.open(work.filePath("bench.db"));
+            std::printf("load average before the import road %s the master (pair %d of %d): %s\n",
+                        makeMaster ? "with" : "without", pair, pairs, qPrintable(loadAverage()));
+            std::fflush(stdout);
+            const auto road = runImportRoadOnce(store, video, makeMaster, options, services);
+            if (!road) return std::nullopt;
+            (makeMaster ? withRoads : skippedRoads).push_back(*road);
+            std::printf(
+                "import road %s the master: analysis starts after %.2f s, clips in the "
+                "store at %.2f s\n",
+                makeMaster ? "with" : "without", road->wait, road->complete);
+        }
     }
+    const auto medianRoad = [](std::vector<ImportRoad> roads) {
+        std::sort(roads.begin(), roads.end(),
+                  [](const ImportRoad& a, const ImportRoad& b) { return a.complete < b.complete; });
+        return roads[roads.size() / 2];
+    };
+    figures.withMaster = medianRoad(withRoads);
+    figures.skipped = medianRoad(skippedRoads);
     const ImportRoad& with = figures.withMaster;
     std::printf(
         "\nimport road (Start Analysis → clips in the store: free-space check, master, "
@@ -914,7 +931,7 @@ void printTalks(const std::vector<VideoFigures>& videos) {
 // The rounds (and the import road when asked) on one video; its summary is
 // added to `summaries`. Returns the program's exit code.
 int benchVideo(const QString& named, const QStringList& positional, const QDir& work,
-               const QString& keep, int rounds, bool importRoad, bool scansAlone, bool generateMore,
+               const QString& keep, int rounds, int importRoad, bool scansAlone, bool generateMore,
                bool thenGenerateMore, std::vector<VideoFigures>& summaries) {
     const QString video = QFileInfo(named).absoluteFilePath();
     if (named.isEmpty() || !QFileInfo::exists(video)) {
@@ -997,7 +1014,7 @@ int benchVideo(const QString& named, const QStringList& positional, const QDir& 
     if (rounds > 1) printMedians(figures);
     VideoFigures summary = summarise(QFileInfo(video).fileName(), duration, figures);
     if (importRoad) {
-        summary.import = runImportRoad(store, work, video, duration, options, services);
+        summary.import = runImportRoad(store, work, video, duration, importRoad, options, services);
         if (!summary.import) return 1;
     }
     summaries.push_back(summary);
@@ -1017,7 +1034,7 @@ int main(int argc, char** argv) {
     QString keep;
     std::vector<int> talkMinutes;
     bool still = false;
-    bool importRoad = false;
+    int importRoad = 0;  // pairs of import roads, with and without the master
     bool scansAlone = false;
     int rounds = 1;
     bool generateMore = false;
@@ -1031,7 +1048,9 @@ int main(int argc, char** argv) {
             for (const QString& n : QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(',')))
                 talkMinutes.push_back(std::max(1, n.toInt()));
         else if (arg == QLatin1String("--import"))
-            importRoad = true;
+            importRoad = std::max(importRoad, 1);
+        else if (arg == QLatin1String("--import-pairs") && i + 1 < argc)
+            importRoad = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
         else if (arg == QLatin1String("--scans"))
             scansAlone = true;
         else if (arg == QLatin1String("--rounds") && i + 1 < argc)
@@ -1058,12 +1077,13 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     WorkerLines::shared().passOn = qInstallMessageHandler(&WorkerLines::handle);
     if (positional.isEmpty() && talkMinutes.empty()) {
-        std::fprintf(
-            stderr,
-            "usage: %s [--keep DIR] [--talk-minutes N[,N...]] [--rounds N] [--import] [--scans] "
-            "[--generate-more | --then-generate-more] [<video>] "
-            "[maxClips] [targetSeconds] [overlapped|serial|parallel]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--keep DIR] [--talk-minutes N[,N...]] [--rounds N] [--import | "
+                     "--import-pairs N] "
+                     "[--scans] "
+                     "[--generate-more | --then-generate-more] [<video>] "
+                     "[maxClips] [targetSeconds] [overlapped|serial|parallel]\n",
+                     argv[0]);
         return 2;
     }
     QStringList videos;
