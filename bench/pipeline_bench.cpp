@@ -820,6 +820,10 @@ std::optional<ImportFigures> runImportRoad(core::DatabaseService& store, const Q
         "  share: the master lengthens the road by %.2f s = %.1f %% of the road with it; "
         "the wait before the analysis starts is %.2f s = %.1f %%\n",
         figures.lengthening(), figures.sharePercent(), with.wait, figures.waitPercent());
+    std::printf(
+        "  the master's %.1f cpu s on its own are %.1f %% of the processor time of the "
+        "road without it\n",
+        figures.masterCpu, 100.0 * figures.masterCpu / std::max(figures.skipped.cpu, 1e-9));
     return figures;
 }
 
