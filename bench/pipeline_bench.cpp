@@ -28,7 +28,8 @@
 //                   thumbnails and saving. Prints for both the wait before the
 //                   analysis starts and the time to the clips being in the
 //                   store; the master's share is how much longer the road is
-//                   with it than without it (medians of the pairs).
+//                   with it than without it (the median of the pairs'
+//                   differences).
 // --import-pairs N  the same, with N pairs of roads taken in turn.
 // --scans           after each round, runs the pieces of the road that decode
 //                   the picture on their own, one after another, and prints
@@ -629,8 +630,10 @@ struct ImportFigures {
     QString masterWay;
     ImportRoad withMaster;
     ImportRoad skipped;  // the same road with the master step left out
-    // How much longer the road is with the master: the master's share.
-    double lengthening() const { return withMaster.complete - skipped.complete; }
+    // How much longer the road is with the master than without it: the
+    // median of the pairs' differences, each pair taken under the same load.
+    double pairedLengthening = 0.0;
+    double lengthening() const { return pairedLengthening; }
     double sharePercent() const {
         return 100.0 * lengthening() / std::max(withMaster.complete, 1e-9);
     }
@@ -796,6 +799,10 @@ std::optional<ImportFigures> runImportRoad(core::DatabaseService& store, const Q
     };
     figures.withMaster = medianRoad(withRoads);
     figures.skipped = medianRoad(skippedRoads);
+    std::vector<double> differences;
+    for (std::size_t k = 0; k < withRoads.size(); ++k)
+        differences.push_back(withRoads[k].complete - skippedRoads[k].complete);
+    figures.pairedLengthening = median(differences);
     const ImportRoad& with = figures.withMaster;
     std::printf(
         "\nimport road (Start Analysis → clips in the store: free-space check, master, "
@@ -817,9 +824,11 @@ std::optional<ImportFigures> runImportRoad(core::DatabaseService& store, const Q
     std::printf(", %zu clip(s) in the store at %.2f s (%.1f cpu s)\n", figures.skipped.clips,
                 figures.skipped.complete, figures.skipped.cpu);
     std::printf(
-        "  share: the master lengthens the road by %.2f s = %.1f %% of the road with it; "
-        "the wait before the analysis starts is %.2f s = %.1f %%\n",
-        figures.lengthening(), figures.sharePercent(), with.wait, figures.waitPercent());
+        "  share: the master lengthens the road by %.2f s (median of the pairs' "
+        "differences; the medians differ by %.2f s) = %.1f %% of the road with it; the wait "
+        "before the analysis starts is %.2f s = %.1f %%\n",
+        figures.lengthening(), with.complete - figures.skipped.complete, figures.sharePercent(),
+        with.wait, figures.waitPercent());
     std::printf(
         "  the master's %.1f cpu s on its own are %.1f %% of the processor time of the "
         "road without it\n",
