@@ -3,7 +3,7 @@
 // the clips found.
 //
 //   pipeline_bench [--keep DIR] [--talk-minutes N[,N...] [--still]] [--rounds N]
-//                  [--import] [--scans] [--generate-more | --then-generate-more]
+//                  [--import | --import-pairs N] [--scans] [--generate-more | --then-generate-more]
 //                  [<video>] [maxClips] [targetSeconds] [overlapped|serial|parallel]
 //
 // --keep DIR        leaves the store (bench.db), the transcript (transcript.txt),
@@ -18,13 +18,19 @@
 //                   another and end with a line for each: the whole analysis
 //                   against the transcription alone and against the least
 //                   its processor time allows on the cores it ran on.
-// --import          after the rounds, runs the road the import screen runs from
-//                   Start Analysis: the project made as the import screen
-//                   makes it (free-space check and constant-frame-rate master
-//                   included), then the processing view model, thumbnails and
-//                   saving; prints the master's wall and processor seconds,
-//                   its share of the road and its size, and the time to the
-//                   clips being in the store.
+// --import          after the rounds, makes the constant-frame-rate master on
+//                   its own (its wall and processor seconds, size and way),
+//                   then runs the road the import screen runs from Start
+//                   Analysis twice: once as the import screen runs it (the
+//                   free-space check and the master included: a copied one
+//                   beside the analysis, an encoded one before it), once with
+//                   the master step left out; then the processing view model,
+//                   thumbnails and saving. Prints for both the wait before the
+//                   analysis starts and the time to the clips being in the
+//                   store; the master's share is how much longer the road is
+//                   with it than without it (the median of the pairs'
+//                   differences).
+// --import-pairs N  the same, with N pairs of roads taken in turn.
 // --scans           after each round, runs the pieces of the road that decode
 //                   the picture on their own, one after another, and prints
 //                   each one's wall and processor seconds and its processor
@@ -66,7 +72,9 @@
 #include "core/database_service.h"
 #include "core/process_runner.h"
 #include "import/import_view_model.h"
+#include "media/encoder_profile.h"
 #include "media/ffmpeg_runner.h"
+#include "media/media_transcodes.h"
 #include "pipeline/analysis_run.h"
 #include "pipeline/processing_view_model.h"
 #include "pipeline/source_check.h"
@@ -599,23 +607,45 @@ void printMedians(const std::vector<RoundFigures>& rounds) {
 // read, the free-space check, the constant-frame-rate master, the first
 // save), then the processing view model runs the analysis on a worker thread
 // and brings its reports back to this thread's event loop, the thumbnails are
-// made and the clips saved as on the desktop. The editing proxy, which the
-// desktop starts once the clips are saved, is left out.
-struct ImportFigures {
-    double masterWall = 0.0;  // Start Analysis → project saved with its master
-    double masterCpu = 0.0;
-    double masterMegabytes = 0.0;
-    QString masterState;       // "ready at 30 fps" or "failed"
-    double firstClips = -1.0;  // the grid's first clips (the run's early results)
-    double complete = 0.0;     // the run complete, every clip in the store
+// made and the clips saved as on the desktop. A master copied from the
+// source runs beside the analysis, as on the desktop; an encoded one before
+// it. The editing proxy, which the desktop starts once the clips are saved,
+// is left out.
+struct ImportRoad {
+    double wait = 0.0;          // Start Analysis → the analysis starts (project saved)
+    double masterReady = -1.0;  // Start Analysis → the master recorded on the row
+    double firstClips = -1.0;   // the grid's first clips (the run's early results)
+    double complete = 0.0;      // the run complete, every clip in the store
     double cpu = 0.0;
     std::size_t clips = 0;
+    QString masterState;  // "ready at 30 fps", "failed" or "none"
 };
 
-std::optional<ImportFigures> runImportRoad(core::DatabaseService& store, const QString& video,
-                                           double duration, pipeline::ProcessingOptions options,
-                                           pipeline::ProcessingServices services) {
-    ImportFigures figures;
+struct ImportFigures {
+    // The master made on its own, before the roads: its wall and processor
+    // seconds (ffprobe's and ffmpeg's), its size and how it was made.
+    double masterWall = 0.0;
+    double masterCpu = 0.0;
+    double masterMegabytes = 0.0;
+    QString masterWay;
+    ImportRoad withMaster;
+    ImportRoad skipped;  // the same road with the master step left out
+    // How much longer the road is with the master than without it: the
+    // median of the pairs' differences, each pair taken under the same load.
+    double pairedLengthening = 0.0;
+    double lengthening() const { return pairedLengthening; }
+    double sharePercent() const {
+        return 100.0 * lengthening() / std::max(withMaster.complete, 1e-9);
+    }
+    double waitPercent() const {
+        return 100.0 * withMaster.wait / std::max(withMaster.complete, 1e-9);
+    }
+};
+
+std::optional<ImportRoad> runImportRoadOnce(core::DatabaseService& store, const QString& video,
+                                            bool makeMaster, pipeline::ProcessingOptions options,
+                                            pipeline::ProcessingServices services) {
+    ImportRoad road;
     // The file chosen on the import screen (its card read), then Start Analysis.
     importer::ImportViewModel screen;
     {
@@ -634,8 +664,14 @@ std::optional<ImportFigures> runImportRoad(core::DatabaseService& store, const Q
     QElapsedTimer clock;
     clock.start();
     const double cpuBefore = pipeline::processCpuSeconds();
+    std::optional<core::Project> recorded;
+    QObject::connect(&screen, &importer::ImportViewModel::masterRecorded, &screen,
+                     [&](const core::Project& project) {
+                         recorded = project;
+                         road.masterReady = double(clock.elapsed()) / 1000.0;
+                     });
     std::optional<core::Project> prepared;
-    {
+    if (makeMaster) {
         QEventLoop loop;
         QObject::connect(&screen, &importer::ImportViewModel::projectPrepared, &loop,
                          [&](const core::Project& project) {
@@ -647,6 +683,14 @@ std::optional<ImportFigures> runImportRoad(core::DatabaseService& store, const Q
         });
         screen.prepareProject(store);
         if (screen.isLoading()) loop.exec();
+    } else {
+        // What the screen does, the master left out.
+        media::availableDiskSpaceBytes(3 * QFileInfo(video).size());
+        prepared = core::Project::create(QFileInfo(video).completeBaseName(), video,
+                                         screen.videoMetadata()->duration);
+        store.saveProject(*prepared);
+        transcription::ProjectTranscriptionPreferences::saveLanguage(options.language,
+                                                                     prepared->id);
     }
     if (!prepared) {
         std::printf("the project was not created: %s\n",
@@ -654,45 +698,141 @@ std::optional<ImportFigures> runImportRoad(core::DatabaseService& store, const Q
         return std::nullopt;
     }
     const core::Project project = *prepared;
-    figures.masterWall = double(clock.elapsed()) / 1000.0;
-    figures.masterCpu = pipeline::processCpuSeconds() - cpuBefore;
-    figures.masterState =
-        project.cfrMasterStatus == QLatin1String("ready")
-            ? QStringLiteral("ready at %1 fps").arg(project.cfrMasterFrameRate.value_or(0.0))
-            : project.cfrMasterStatus;
-    if (project.cfrMasterURL)
-        figures.masterMegabytes = double(QFileInfo(*project.cfrMasterURL).size()) / 1e6;
+    road.wait = double(clock.elapsed()) / 1000.0;
+    if (project.cfrMasterStatus != QLatin1String("none")) {
+        recorded = project;  // made before the analysis
+        road.masterReady = road.wait;
+    }
     options.projectMadeForThisRun = true;
     services.prepareEditingProxy = false;
     pipeline::ProcessingViewModel model(project, options, services);
-    QEventLoop loop;
-    QObject::connect(&model, &pipeline::ProcessingViewModel::changed, &model, [&] {
-        if (figures.firstClips < 0.0 && model.partialResultsAvailable())
-            figures.firstClips = double(clock.elapsed()) / 1000.0;
-    });
-    QObject::connect(&model, &pipeline::ProcessingViewModel::finished, &loop, &QEventLoop::quit);
-    model.startProcessing();
-    loop.exec();
-    figures.complete = double(clock.elapsed()) / 1000.0;
-    figures.cpu = pipeline::processCpuSeconds() - cpuBefore;
-    figures.clips = store.fetchClips(project.id).size();
-    // The bench's master goes with the run: a 40-minute one is gigabytes.
-    if (project.cfrMasterURL) QFile::remove(*project.cfrMasterURL);
+    {
+        QEventLoop loop;
+        QObject::connect(&model, &pipeline::ProcessingViewModel::changed, &model, [&] {
+            if (road.firstClips < 0.0 && model.partialResultsAvailable())
+                road.firstClips = double(clock.elapsed()) / 1000.0;
+        });
+        QObject::connect(&model, &pipeline::ProcessingViewModel::finished, &loop,
+                         &QEventLoop::quit);
+        model.startProcessing();
+        loop.exec();
+    }
+    road.complete = double(clock.elapsed()) / 1000.0;
+    road.cpu = pipeline::processCpuSeconds() - cpuBefore;
+    road.clips = store.fetchClips(project.id).size();
+    if (makeMaster && !recorded) {
+        // A copy still under way when the clips are saved: its end is waited for.
+        QEventLoop loop;
+        QObject::connect(&screen, &importer::ImportViewModel::masterRecorded, &loop,
+                         &QEventLoop::quit);
+        loop.exec();
+    }
+    if (recorded) {
+        road.masterState =
+            recorded->cfrMasterStatus == QLatin1String("ready")
+                ? QStringLiteral("ready at %1 fps").arg(recorded->cfrMasterFrameRate.value_or(0.0))
+                : recorded->cfrMasterStatus;
+        // The bench's master goes with the run: a 40-minute one is gigabytes.
+        if (recorded->cfrMasterURL) QFile::remove(*recorded->cfrMasterURL);
+    } else {
+        road.masterState = QStringLiteral("none");
+    }
     if (!model.isComplete()) {
         std::printf("the import road did not complete: %s\n", qPrintable(model.errorMessage()));
         return std::nullopt;
     }
+    return road;
+}
+
+// The master on its own, then the import road with it and without it, each
+// on a fresh store (the road transcribes as a new user's run does).
+std::optional<ImportFigures> runImportRoad(core::DatabaseService& store, const QDir& work,
+                                           const QString& video, double duration, int pairs,
+                                           const pipeline::ProcessingOptions& options,
+                                           const pipeline::ProcessingServices& services) {
+    ImportFigures figures;
+    {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuBefore = pipeline::processCpuSeconds();
+        try {
+            const media::CFRMasterResult master = media::makeCFRMaster(video, duration);
+            figures.masterWall = double(clock.elapsed()) / 1000.0;
+            figures.masterCpu = pipeline::processCpuSeconds() - cpuBefore;
+            figures.masterMegabytes = double(QFileInfo(master.path).size()) / 1e6;
+            figures.masterWay = master.copiedVideo
+                                    ? QStringLiteral("copied")
+                                    : QStringLiteral("encoded (%1)")
+                                          .arg(media::encoderProfile(media::VideoCodec::h264,
+                                                                     media::EncodePurpose::master)
+                                                   .codecArguments.join(QLatin1Char(' ')));
+            QFile::remove(master.path);
+        } catch (const std::exception& e) {
+            std::printf("the master could not be made: %s\n", e.what());
+            return std::nullopt;
+        }
+    }
+    // Pairs taken one after the other, so a machine whose load drifts weighs
+    // on both alike; the medians are compared.
+    std::vector<ImportRoad> withRoads, skippedRoads;
+    for (int pair = 1; pair <= pairs; ++pair) {
+        for (const bool makeMaster : {true, false}) {
+            store.close();
+            QFile::remove(work.filePath("bench.db"));
+            store.open(work.filePath("bench.db"));
+            std::printf("load average before the import road %s the master (pair %d of %d): %s\n",
+                        makeMaster ? "with" : "without", pair, pairs, qPrintable(loadAverage()));
+            std::fflush(stdout);
+            const auto road = runImportRoadOnce(store, video, makeMaster, options, services);
+            if (!road) return std::nullopt;
+            (makeMaster ? withRoads : skippedRoads).push_back(*road);
+            std::printf(
+                "import road %s the master: analysis starts after %.2f s, clips in the "
+                "store at %.2f s\n",
+                makeMaster ? "with" : "without", road->wait, road->complete);
+        }
+    }
+    const auto medianRoad = [](std::vector<ImportRoad> roads) {
+        std::sort(roads.begin(), roads.end(),
+                  [](const ImportRoad& a, const ImportRoad& b) { return a.complete < b.complete; });
+        return roads[roads.size() / 2];
+    };
+    figures.withMaster = medianRoad(withRoads);
+    figures.skipped = medianRoad(skippedRoads);
+    std::vector<double> differences;
+    for (std::size_t k = 0; k < withRoads.size(); ++k)
+        differences.push_back(withRoads[k].complete - skippedRoads[k].complete);
+    figures.pairedLengthening = median(differences);
+    const ImportRoad& with = figures.withMaster;
     std::printf(
         "\nimport road (Start Analysis → clips in the store: free-space check, master, "
         "thumbnails and saving included), %.1f s of video on %d core(s):\n",
         duration, cores());
-    std::printf("  master %s, %.1f MB: %.2f s wall, %.1f cpu s, %.1f %% of the road\n",
-                qPrintable(figures.masterState), figures.masterMegabytes, figures.masterWall,
-                figures.masterCpu, 100.0 * figures.masterWall / std::max(figures.complete, 1e-9));
-    if (figures.firstClips >= 0.0)
-        std::printf("  first clips on the grid: %.2f s\n", figures.firstClips);
-    std::printf("  run complete, %zu clip(s) in the store: %.2f s wall, %.1f cpu s\n",
-                figures.clips, figures.complete, figures.cpu);
+    std::printf("  master on its own: %s, %.1f MB, %.2f s wall, %.1f cpu s\n",
+                qPrintable(figures.masterWay), figures.masterMegabytes, figures.masterWall,
+                figures.masterCpu);
+    std::printf(
+        "  with the master (%s): the analysis starts after %.2f s, master recorded at "
+        "%.2f s",
+        qPrintable(with.masterState), with.wait, with.masterReady);
+    if (with.firstClips >= 0.0) std::printf(", first clips at %.2f s", with.firstClips);
+    std::printf(", %zu clip(s) in the store at %.2f s (%.1f cpu s)\n", with.clips, with.complete,
+                with.cpu);
+    std::printf("  master step skipped: the analysis starts after %.2f s", figures.skipped.wait);
+    if (figures.skipped.firstClips >= 0.0)
+        std::printf(", first clips at %.2f s", figures.skipped.firstClips);
+    std::printf(", %zu clip(s) in the store at %.2f s (%.1f cpu s)\n", figures.skipped.clips,
+                figures.skipped.complete, figures.skipped.cpu);
+    std::printf(
+        "  share: the master lengthens the road by %.2f s (median of the pairs' "
+        "differences; the medians differ by %.2f s) = %.1f %% of the road with it; the wait "
+        "before the analysis starts is %.2f s = %.1f %%\n",
+        figures.lengthening(), with.complete - figures.skipped.complete, figures.sharePercent(),
+        with.wait, figures.waitPercent());
+    std::printf(
+        "  the master's %.1f cpu s on its own are %.1f %% of the processor time of the "
+        "road without it\n",
+        figures.masterCpu, 100.0 * figures.masterCpu / std::max(figures.skipped.cpu, 1e-9));
     return figures;
 }
 
@@ -755,7 +895,7 @@ void printTalks(const std::vector<VideoFigures>& videos) {
                     qPrintable(v.name.left(34)), v.minutes, v.wall, v.cpu,
                     qPrintable(field(v.alone)), qPrintable(field(v.ratio)),
                     qPrintable(field(v.leastRatio)), v.overLeast,
-                    qPrintable(v.import ? QString::number(v.import->complete, 'f', 2)
+                    qPrintable(v.import ? QString::number(v.import->withMaster.complete, 'f', 2)
                                         : QStringLiteral("-")));
     }
     std::printf(
@@ -774,23 +914,25 @@ void printTalks(const std::vector<VideoFigures>& videos) {
             v.minutes, cores(), v.overLeast, v.overLeast <= 1.1 ? "met" : "NOT met");
     for (const auto& v : videos) {
         if (!v.import) continue;
-        const double share = 100.0 * v.import->masterWall / std::max(v.import->complete, 1e-9);
+        const ImportFigures& f = *v.import;
         std::printf(
             "aim: the master at most 3 %% of the import road for a constant-rate H.264 talk, "
-            "on eight cores: %.1f minutes, master %s, %.2f of %.2f s = %.1f %% on %d core(s)%s\n",
-            v.minutes, qPrintable(v.import->masterState), v.import->masterWall, v.import->complete,
-            share, cores(),
-            cores() == 8 ? (share <= 3.0 ? " (met if the source is such a talk)" : " (NOT met)")
-                         : " (not eight cores)");
+            "on eight cores: %.1f minutes, master %s (%s), road %.2f s with it, %.2f s without: "
+            "share %.1f %% (wait before the analysis %.1f %%) on %d core(s)%s\n",
+            v.minutes, qPrintable(f.masterWay), qPrintable(f.withMaster.masterState),
+            f.withMaster.complete, f.skipped.complete, f.sharePercent(), f.waitPercent(), cores(),
+            cores() == 8
+                ? (f.sharePercent() <= 3.0 ? " (met if the source is such a talk)" : " (NOT met)")
+                : " (not eight cores)");
     }
     for (const auto& v : videos) {
         if (!v.import) continue;
         std::printf(
             "aim: a 4-minute talk from Start Analysis to clips in the store under 15 s "
             "on eight cores: %.1f minutes in %.2f s on %d core(s)%s\n",
-            v.minutes, v.import->complete, cores(),
+            v.minutes, v.import->withMaster.complete, cores(),
             std::abs(v.minutes - 4.0) < 0.5 && cores() == 8
-                ? (v.import->complete < 15.0 ? " (met)" : " (NOT met)")
+                ? (v.import->withMaster.complete < 15.0 ? " (met)" : " (NOT met)")
                 : " (not the aim's length or cores)");
     }
     double peak = 0.0;
@@ -802,7 +944,7 @@ void printTalks(const std::vector<VideoFigures>& videos) {
 // The rounds (and the import road when asked) on one video; its summary is
 // added to `summaries`. Returns the program's exit code.
 int benchVideo(const QString& named, const QStringList& positional, const QDir& work,
-               const QString& keep, int rounds, bool importRoad, bool scansAlone, bool generateMore,
+               const QString& keep, int rounds, int importRoad, bool scansAlone, bool generateMore,
                bool thenGenerateMore, std::vector<VideoFigures>& summaries) {
     const QString video = QFileInfo(named).absoluteFilePath();
     if (named.isEmpty() || !QFileInfo::exists(video)) {
@@ -885,11 +1027,7 @@ int benchVideo(const QString& named, const QStringList& positional, const QDir& 
     if (rounds > 1) printMedians(figures);
     VideoFigures summary = summarise(QFileInfo(video).fileName(), duration, figures);
     if (importRoad) {
-        // A fresh store again: the import road transcribes as a new user's run does.
-        store.close();
-        QFile::remove(work.filePath("bench.db"));
-        store.open(work.filePath("bench.db"));
-        summary.import = runImportRoad(store, video, duration, options, services);
+        summary.import = runImportRoad(store, work, video, duration, importRoad, options, services);
         if (!summary.import) return 1;
     }
     summaries.push_back(summary);
@@ -909,7 +1047,7 @@ int main(int argc, char** argv) {
     QString keep;
     std::vector<int> talkMinutes;
     bool still = false;
-    bool importRoad = false;
+    int importRoad = 0;  // pairs of import roads, with and without the master
     bool scansAlone = false;
     int rounds = 1;
     bool generateMore = false;
@@ -923,7 +1061,9 @@ int main(int argc, char** argv) {
             for (const QString& n : QString::fromLocal8Bit(argv[++i]).split(QLatin1Char(',')))
                 talkMinutes.push_back(std::max(1, n.toInt()));
         else if (arg == QLatin1String("--import"))
-            importRoad = true;
+            importRoad = std::max(importRoad, 1);
+        else if (arg == QLatin1String("--import-pairs") && i + 1 < argc)
+            importRoad = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
         else if (arg == QLatin1String("--scans"))
             scansAlone = true;
         else if (arg == QLatin1String("--rounds") && i + 1 < argc)
@@ -950,12 +1090,13 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     WorkerLines::shared().passOn = qInstallMessageHandler(&WorkerLines::handle);
     if (positional.isEmpty() && talkMinutes.empty()) {
-        std::fprintf(
-            stderr,
-            "usage: %s [--keep DIR] [--talk-minutes N[,N...]] [--rounds N] [--import] [--scans] "
-            "[--generate-more | --then-generate-more] [<video>] "
-            "[maxClips] [targetSeconds] [overlapped|serial|parallel]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--keep DIR] [--talk-minutes N[,N...]] [--rounds N] [--import | "
+                     "--import-pairs N] "
+                     "[--scans] "
+                     "[--generate-more | --then-generate-more] [<video>] "
+                     "[maxClips] [targetSeconds] [overlapped|serial|parallel]\n",
+                     argv[0]);
         return 2;
     }
     QStringList videos;

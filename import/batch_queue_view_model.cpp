@@ -20,6 +20,8 @@ using Step = pipeline::ProcessingViewModel::ProcessingStep;
 
 struct BatchQueueViewModel::Prepared {
     std::optional<core::Project> project;
+    // The master copy left to run beside the video's analysis.
+    std::optional<media::EditingMediaService::CFRMasterCopy> masterCopy;
     double duration = 0.0;
     QString error;
 };
@@ -216,8 +218,12 @@ void BatchQueueViewModel::processNext() {
             core::Project project =
                 core::Project::create(QFileInfo(path).completeBaseName(), path, out.duration);
             report(QStringLiteral("Normalizing frame rate"));
-            project = media::EditingMediaService::prepareCFRMaster(project, path, token);
-            if (store->isOpen()) store->saveProject(project);
+            auto start = media::EditingMediaService::startCFRMaster(project, path, token);
+            project = std::move(start.project);
+            if (store->isOpen()) {
+                store->saveProject(project);
+                out.masterCopy = std::move(start.copy);
+            }
             out.project = project;
         } catch (const core::CancelledError&) {
             out.error = QStringLiteral("Stopped before analysis started.");
@@ -232,6 +238,16 @@ void BatchQueueViewModel::processNext() {
         if (stopRequested_) return failCurrent(QStringLiteral("Stopped before analysis started."));
         if (!prepared.project) return failCurrent(prepared.error);
         if (BatchItem* current = item(id)) current->projectId = prepared.project->id;
+        if (prepared.masterCopy) {
+            core::DatabaseService* target =
+                services_.store ? services_.store : &core::DatabaseService::shared();
+            masterCopies_.run(
+                [project = *prepared.project, copy = *prepared.masterCopy,
+                 target](const core::CancellationToken& token) {
+                    media::EditingMediaService::runCFRMasterCopy(project, copy, *target, token);
+                },
+                [] {});
+        }
         startPipeline(id, *prepared.project);
     });
 }

@@ -112,6 +112,8 @@ private:
     std::unique_ptr<pipeline::ProcessingViewModel> pipeline_;
     // Last: a video's preparation uses the store and reports here.
     core::BackgroundRequests preparations_{this};
+    // Masters copied beside the analyses; closing stops them.
+    core::BackgroundRequests masterCopies_{this, core::BackgroundRequests::Keep::every};
 };
 
 }  // namespace vantorel::importer

@@ -340,10 +340,17 @@ struct ProjectSource {
         transcription::TranscriptionLanguage::autoDetect;
 };
 
-core::Project createProjectFrom(const ProjectSource& source, core::DatabaseService& store,
-                                const std::function<void(qint64)>& diskSpaceCheck,
-                                const core::CancellationToken& token,
-                                const core::ProgressCallback& progress) {
+// The project created and saved, and the master copy still to run beside
+// the analysis when the source's streams are copied into it.
+struct CreatedProject {
+    core::Project project;
+    std::optional<media::EditingMediaService::CFRMasterCopy> masterCopy;
+};
+
+CreatedProject createProjectFrom(const ProjectSource& source, core::DatabaseService& store,
+                                 const std::function<void(qint64)>& diskSpaceCheck,
+                                 const core::CancellationToken& token,
+                                 const core::ProgressCallback& progress) {
     // A video gets a master beside its source; sound alone has no frames to
     // make constant.
     const bool makesMaster = !source.isAudioOnly;
@@ -354,16 +361,21 @@ core::Project createProjectFrom(const ProjectSource& source, core::DatabaseServi
         media::availableDiskSpaceBytes(required);
 
     const QString title = QFileInfo(source.path).completeBaseName();
-    core::Project project =
-        core::Project::create(title, source.path, source.duration, source.bookmark);
-    if (makesMaster)
-        project =
-            media::EditingMediaService::prepareCFRMaster(project, source.path, token, progress);
+    CreatedProject created{
+        core::Project::create(title, source.path, source.duration, source.bookmark), {}};
+    if (makesMaster) {
+        auto start = media::EditingMediaService::startCFRMaster(created.project, source.path, token,
+                                                                progress);
+        created.project = std::move(start.project);
+        created.masterCopy = std::move(start.copy);
+    }
     token.throwIfCancelled();
-    store.saveProject(project);
-    transcription::ProjectTranscriptionPreferences::saveLanguage(source.language, project.id);
-    qCInfo(lcImport) << "[Import] Created project" << project.id.toString(QUuid::WithoutBraces);
-    return project;
+    store.saveProject(created.project);
+    transcription::ProjectTranscriptionPreferences::saveLanguage(source.language,
+                                                                 created.project.id);
+    qCInfo(lcImport) << "[Import] Created project"
+                     << created.project.id.toString(QUuid::WithoutBraces);
+    return created;
 }
 
 }  // namespace
@@ -375,7 +387,11 @@ core::Project ImportViewModel::createProject(core::DatabaseService& store,
         throw ImportError(QStringLiteral("Choose a file to analyze first."));
     const ProjectSource source{*importedFileURL_, videoMetadata_->duration, pendingBookmarkData_,
                                videoMetadata_->isAudioOnly, selectedLanguage_};
-    return createProjectFrom(source, store, diskSpaceCheck_, token, progress);
+    const CreatedProject created =
+        createProjectFrom(source, store, diskSpaceCheck_, token, progress);
+    if (!created.masterCopy) return created.project;
+    return media::EditingMediaService::runCFRMasterCopy(created.project, *created.masterCopy, store,
+                                                        token);
 }
 
 void ImportViewModel::prepareProject(core::DatabaseService& store) {
@@ -408,11 +424,12 @@ void ImportViewModel::prepareProject(core::DatabaseService& store) {
         [source, target, check = diskSpaceCheck_, progress](const core::CancellationToken& token) {
             return createProjectFrom(source, *target, check, token, progress);
         },
-        [this](const core::Project& project) {
+        [this, target](const CreatedProject& created) {
             isLoading_ = false;
             preparationProgress_.reset();
+            if (created.masterCopy) copyMasterBeside(created.project, *created.masterCopy, *target);
             emit changed();
-            emit projectPrepared(project);
+            emit projectPrepared(created.project);
         },
         [this](const std::exception& error) {
             isLoading_ = false;
@@ -423,6 +440,20 @@ void ImportViewModel::prepareProject(core::DatabaseService& store) {
             emit changed();
         });
     emit changed();  // once the preparation is under way
+}
+
+void ImportViewModel::copyMasterBeside(const core::Project& project,
+                                       const media::EditingMediaService::CFRMasterCopy& copy,
+                                       core::DatabaseService& store) {
+    // The analysis starts on the project as saved, reading the source; the
+    // master is recorded on the row once whole, for whatever opens the
+    // project after that.
+    core::DatabaseService* target = &store;
+    masterCopies_.run(
+        [project, copy, target](const core::CancellationToken& token) {
+            return media::EditingMediaService::runCFRMasterCopy(project, copy, *target, token);
+        },
+        [this](const core::Project& recorded) { emit masterRecorded(recorded); });
 }
 
 void ImportViewModel::cancelPreparation() {

@@ -5,6 +5,7 @@
 #include "core/scoring_types.h"
 #include "import/import_choices.h"
 #include "import/yt_dlp_downloader.h"
+#include "media/editing_media_service.h"
 #include "pipeline/processing_view_model.h"
 #include "transcription/transcription_types.h"
 
@@ -98,20 +99,24 @@ public:
     // Checks the free space (3 x the file's size for a video, which gets a
     // constant-frame-rate master, 2 x for sound only), creates the project of
     // the accepted file (title: the file's base name), makes its master and
-    // saves it, remembering the chosen language for it. Blocking: the master
-    // is a full transcode. Throws ImportError when no file is accepted,
+    // saves it, remembering the chosen language for it. Blocking: an encoded
+    // master is made before the save, a copied one after it (and recorded on
+    // the row). Throws ImportError when no file is accepted,
     // media::FFmpegError::diskSpaceInsufficient when the disk is too full
     // (nothing is created then), core::DatabaseError when saving fails and
     // core::CancelledError when `token` is cancelled. A master that cannot be
-    // made leaves the project on its source. `progress` hears the master's
-    // rising fractions on the working thread.
+    // made leaves the project on its source. `progress` hears an encoded
+    // master's rising fractions on the working thread.
     core::Project createProject(
         core::DatabaseService& store,
         const core::CancellationToken& token = core::CancellationToken::none(),
         const core::ProgressCallback& progress = {}) const;
     // createProject on the thread pool: isLoading() is true meanwhile, then
     // projectPrepared is emitted, or the error message set. A new import or
-    // clearing the selection stops it.
+    // clearing the selection stops it. A master that is a copy of the
+    // source's streams is not waited for: the project is handed on without
+    // it, the copy runs beside the analysis and masterRecorded follows; the
+    // copy stops (leaving the project on its source) only when this goes.
     void prepareProject(core::DatabaseService& store);
     bool isPreparingProject() const { return preparations_.isBusy(); }
     // Stops prepareProject under way (the master's encode with it, its
@@ -156,8 +161,14 @@ signals:
     void urlDownloaded();
     // prepareProject has created and saved the project.
     void projectPrepared(const core::Project& project);
+    // A master copied beside the analysis has been recorded on the project's
+    // row (its master fields as recorded: "ready" or "failed").
+    void masterRecorded(const core::Project& project);
 
 private:
+    void copyMasterBeside(const core::Project& project,
+                          const media::EditingMediaService::CFRMasterCopy& copy,
+                          core::DatabaseService& store);
     void finishDownload(const QString& path, const QString& error);
     void finishImport(const QString& path, std::optional<QByteArray> bookmark,
                       std::optional<VideoMetadata> metadata, const QString& error);
@@ -185,6 +196,7 @@ private:
     core::BackgroundRequests imports_{this};
     core::BackgroundRequests downloads_{this};
     core::BackgroundRequests preparations_{this};
+    core::BackgroundRequests masterCopies_{this, core::BackgroundRequests::Keep::every};
 };
 
 }  // namespace vantorel::importer

@@ -7,6 +7,7 @@
 #include "core/source_video_access.h"
 #include "import/import_error.h"
 #include "import/yt_dlp_downloader.h"
+#include "media/ffmpeg_runner.h"
 #include "media/media_transcodes.h"
 #include "testing/media_fixtures.h"
 #include "testing/test_http_server.h"
@@ -299,6 +300,57 @@ TEST_F(ImportViewModelTest, PreparingShowsTheMastersProgressAndCancelStopsIt) {
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
         return t.startsWith(QStringLiteral("Preparing… 100%"));
     })) << texts.join(" | ").toStdString();
+}
+
+// A source whose streams make the master as they are is not waited for: the
+// project reaches the analysis at once, on its source, and its row gets the
+// master once the copy is whole, with the source's very frames.
+TEST_F(ImportViewModelTest, ACopiedMasterIsMadeBesideTheAnalysis) {
+    vantorel::core::DatabaseService store;
+    store.open(path(QStringLiteral("store.db")));
+    const QString video = fixtures::makeVideo(path(QStringLiteral("talk.mp4")),
+                                              {.seconds = 2.0, .width = 320, .fps = 30});
+    ImportViewModel model;
+    importAndWait(model, video);
+    model.setDiskSpaceCheck([](qint64) {});
+    QSignalSpy recorded(&model, &ImportViewModel::masterRecorded);
+    vantorel::core::Project recordedProject;
+    QObject::connect(&model, &ImportViewModel::masterRecorded,
+                     [&](const vantorel::core::Project& project) { recordedProject = project; });
+    std::optional<vantorel::core::Project> handedOn;
+    qsizetype recordedWhenHanded = -1;
+    QObject::connect(&model, &ImportViewModel::projectPrepared,
+                     [&](const vantorel::core::Project& project) {
+                         handedOn = project;
+                         recordedWhenHanded = recorded.count();
+                     });
+    model.prepareProject(store);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handedOn.has_value(); }, 60000));
+    EXPECT_EQ(recordedWhenHanded, 0);
+    EXPECT_EQ(handedOn->cfrMasterStatus, QStringLiteral("none"));
+    EXPECT_EQ(vantorel::core::SourceVideoHandle::open(*handedOn).path(), video);
+    EXPECT_FALSE(model.isLoading());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorded.isEmpty(); }, 60000));
+    const auto stored = store.fetchProject(handedOn->id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->cfrMasterStatus, QStringLiteral("ready"));
+    EXPECT_EQ(stored->cfrMasterFrameRate, 30.0);
+    ASSERT_TRUE(stored->cfrMasterURL.has_value());
+    EXPECT_EQ(vantorel::core::SourceVideoHandle::open(*stored).path(), *stored->cfrMasterURL);
+    EXPECT_EQ(recordedProject.cfrMasterURL, stored->cfrMasterURL);
+    const auto frames = [](const QString& file) {
+        return vantorel::media::runFFmpegCapturingOutput(
+            {QStringLiteral("Checksumming frames"), {}},
+            {"-v", "error", "-i", file, "-map", "0:v", "-f", "framemd5", "-"}, false);
+    };
+    const auto body = [](const QString& md5) {
+        QStringList sums;
+        for (const QString& line : md5.split('\n', Qt::SkipEmptyParts))
+            if (!line.startsWith('#')) sums << line.section(',', -1).trimmed();
+        return sums;
+    };
+    EXPECT_EQ(body(frames(*stored->cfrMasterURL)), body(frames(video)));
 }
 
 TEST_F(ImportViewModelTest, AWebAddressIsDownloadedAndImportedOrRefusedWithItsReason) {

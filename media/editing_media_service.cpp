@@ -137,9 +137,13 @@ void deleteProxy(const QUuid& projectId) {
     QFile::remove(proxyPath(projectId));
 }
 
-core::Project prepareCFRMaster(const core::Project& project, const QString& sourcePath,
-                               const core::CancellationToken& token,
-                               const core::ProgressCallback& progress) {
+namespace {
+
+// The checks before a master is made: the source there, its fingerprint
+// read, a ready master of the same source reused. Returns the finished
+// record when there is nothing to make; else sets `fingerprint`.
+std::optional<core::Project> masterWithoutWork(const core::Project& project,
+                                               const QString& sourcePath, QString& fingerprint) {
     core::Project result = project;
     if (!QFileInfo::exists(sourcePath)) {
         qCWarning(lcCFR).noquote()
@@ -147,7 +151,6 @@ core::Project prepareCFRMaster(const core::Project& project, const QString& sour
         result.cfrMasterStatus = QStringLiteral("failed");
         return result;
     }
-    QString fingerprint;
     try {
         fingerprint = sourceFingerprint(sourcePath);
     } catch (const ProxyError& error) {
@@ -161,26 +164,93 @@ core::Project prepareCFRMaster(const core::Project& project, const QString& sour
         qCInfo(lcCFR).noquote() << "[CFR] Reusing cached master: " + *project.cfrMasterURL;
         return project;
     }
+    return std::nullopt;
+}
+
+void recordReady(core::Project& project, const CFRMasterResult& master,
+                 const QString& fingerprint) {
+    project.cfrMasterURL = master.path;
+    project.cfrMasterStatus = QStringLiteral("ready");
+    project.cfrMasterFrameRate = master.frameRate;
+    project.cfrMasterSourceFingerprint = fingerprint;
+    qCInfo(lcCFR).noquote() << QStringLiteral("[CFR] Master ready at %1fps: %2")
+                                   .arg(static_cast<int>(master.frameRate))
+                                   .arg(QFileInfo(master.path).fileName());
+}
+
+void recordFailed(core::Project& project, const core::Error& error, const QString& fingerprint) {
+    qCWarning(lcCFR).noquote() << "[CFR] Normalization failed (continuing with raw source): " +
+                                      error.userMessage();
+    project.cfrMasterURL.reset();
+    project.cfrMasterStatus = QStringLiteral("failed");
+    project.cfrMasterFrameRate.reset();
+    project.cfrMasterSourceFingerprint = fingerprint;
+}
+
+// Makes the master on the hardware slot and returns the record with its
+// master fields set.
+core::Project makeOnSlot(const core::Project& project, const QString& sourcePath,
+                         const CFRMasterPlan& plan, const QString& fingerprint,
+                         const core::CancellationToken& token,
+                         const core::ProgressCallback& progress) {
+    core::Project result = project;
     try {
         CFRMasterResult master;
         {
             core::HardwareSlotGuard slot(core::HardwareResourceCoordinator::shared(), token);
-            master = makeCFRMaster(sourcePath, project.duration, progress, slot.token());
+            master = makeCFRMaster(sourcePath, project.duration, plan, progress, slot.token());
         }
-        result.cfrMasterURL = master.path;
-        result.cfrMasterStatus = QStringLiteral("ready");
-        result.cfrMasterFrameRate = master.frameRate;
-        result.cfrMasterSourceFingerprint = fingerprint;
-        qCInfo(lcCFR).noquote() << QStringLiteral("[CFR] Master ready at %1fps: %2")
-                                       .arg(static_cast<int>(master.frameRate))
-                                       .arg(QFileInfo(master.path).fileName());
+        recordReady(result, master, fingerprint);
     } catch (const core::Error& error) {
+        recordFailed(result, error, fingerprint);
+    }
+    return result;
+}
+
+}  // namespace
+
+core::Project prepareCFRMaster(const core::Project& project, const QString& sourcePath,
+                               const core::CancellationToken& token,
+                               const core::ProgressCallback& progress) {
+    QString fingerprint;
+    if (auto done = masterWithoutWork(project, sourcePath, fingerprint)) return *done;
+    return makeOnSlot(project, sourcePath, planCFRMaster(sourcePath, token), fingerprint, token,
+                      progress);
+}
+
+CFRMasterStart startCFRMaster(const core::Project& project, const QString& sourcePath,
+                              const core::CancellationToken& token,
+                              const core::ProgressCallback& progress) {
+    QString fingerprint;
+    if (auto done = masterWithoutWork(project, sourcePath, fingerprint)) return {*done, {}};
+    const CFRMasterPlan plan = planCFRMaster(sourcePath, token);
+    if (plan.route == MasterRoute::copyVideo)
+        return {project, CFRMasterCopy{sourcePath, fingerprint, plan}};
+    return {makeOnSlot(project, sourcePath, plan, fingerprint, token, progress), {}};
+}
+
+core::Project runCFRMasterCopy(const core::Project& project, const CFRMasterCopy& copy,
+                               core::DatabaseService& store, const core::CancellationToken& token) {
+    core::Project result = project;
+    QString written;
+    try {
+        const CFRMasterResult master =
+            makeCFRMaster(copy.sourcePath, project.duration, copy.plan, {}, token);
+        written = master.path;
+        recordReady(result, master, copy.sourceFingerprint);
+    } catch (const core::Error& error) {
+        recordFailed(result, error, copy.sourceFingerprint);
+    } catch (const core::CancelledError&) {
+        qCInfo(lcCFR).noquote() << "[CFR] Master copy stopped; the project keeps its source";
+        throw;
+    }
+    try {
+        store.updateProjectCfrMaster(result);  // throws when the row is gone
+    } catch (const core::DatabaseError& error) {
         qCWarning(lcCFR).noquote()
-            << "[CFR] Normalization failed (continuing with raw source): " + error.userMessage();
-        result.cfrMasterURL.reset();
-        result.cfrMasterStatus = QStringLiteral("failed");
-        result.cfrMasterFrameRate.reset();
-        result.cfrMasterSourceFingerprint = fingerprint;
+            << "[CFR] Master not recorded (" + error.userMessage() + "); its file is removed";
+        if (!written.isEmpty()) QFile::remove(written);
+        result = project;
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/progress.h"
 #include "core/project.h"
+#include "media/media_transcodes.h"
 
 #include <QObject>
 #include <QSet>
@@ -15,6 +16,10 @@
 // A project's two derived media files, with their state on the project row:
 // the constant-frame-rate master (made once at import) and the editing proxy
 // (made after analysis and when the editor opens a clip).
+namespace vantorel::core {
+class DatabaseService;
+}
+
 namespace vantorel::media {
 
 // Errors of the proxy preparation; the message is the text the user sees.
@@ -88,6 +93,43 @@ core::Project prepareCFRMaster(
     const core::Project& project, const QString& sourcePath,
     const core::CancellationToken& token = core::CancellationToken::none(),
     const core::ProgressCallback& progress = {});
+
+// A master still to be copied from a project's source: its video and sound
+// streams copied as they are, which needs no encoder.
+struct CFRMasterCopy {
+    QString sourcePath;
+    QString sourceFingerprint;
+    CFRMasterPlan plan;
+};
+
+// The first step of a master's preparation: the record to save now and, for
+// a source whose master is a copy of its streams, the copy still to run.
+struct CFRMasterStart {
+    core::Project project;
+    std::optional<CFRMasterCopy> copy;
+};
+
+// prepareCFRMaster, except that a master copied from the source is not made
+// here: the project comes back without a master ("none"), with the copy for
+// runCFRMasterCopy, which may run beside the analysis since it takes no
+// processor the analysis needs. An encoded master is made here, holding the
+// hardware slot, as prepareCFRMaster makes it. Fails only when cancelled.
+CFRMasterStart startCFRMaster(
+    const core::Project& project, const QString& sourcePath,
+    const core::CancellationToken& token = core::CancellationToken::none(),
+    const core::ProgressCallback& progress = {});
+
+// Makes the master `copy` describes and records it on the project's row in
+// `store`, writing only the master's columns so that whatever was saved
+// meanwhile stays: "ready" with its path, rate and fingerprint once the file
+// is whole, "failed" when the copy fails (the project goes on with its
+// source, as one without a master). A project deleted meanwhile gets no
+// master and its file goes. Cancelled, it leaves no file and the row as it
+// was, and throws core::CancelledError. Returns the master's fields as
+// recorded, in a copy of `project`.
+core::Project runCFRMasterCopy(
+    const core::Project& project, const CFRMasterCopy& copy, core::DatabaseService& store,
+    const core::CancellationToken& token = core::CancellationToken::none());
 
 // Makes the project's proxy unless a usable one exists, recording
 // "generating", then "ready" or "failed" on the project row. Returns quietly

@@ -1,5 +1,7 @@
 #include "media/editing_media_service.h"
+#include "core/app_paths.h"
 #include "core/database_service.h"
+#include "core/source_video_access.h"
 #include "media/media_probes.h"
 #include "media/media_transcodes.h"
 #include "testing/console_lines.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -40,6 +43,22 @@ protected:
     QTemporaryDir dir_;
     QString source_;
 };
+
+// The decoded pictures' checksums, in order.
+QStringList frameChecksums(const QString& path) {
+    const QString out = runFFmpegCapturingOutput(
+        {"Checksumming frames", {}},
+        {"-v", "error", "-i", path, "-map", "0:v", "-f", "framemd5", "-"}, false);
+    QStringList sums;
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
+        if (!line.startsWith('#')) sums << line.section(',', -1).trimmed();
+    return sums;
+}
+
+QStringList masterFiles() {
+    return QDir(core::AppPaths::mediaDir())
+        .entryList({QStringLiteral("*cfr_master_*")}, QDir::Files | QDir::Hidden);
+}
 
 }  // namespace
 
@@ -176,4 +195,81 @@ TEST_F(EditingMediaTest, AnUnreadableRowIsPassedOverSilently) {
     EXPECT_NO_THROW(EditingMediaService::prepareEditingProxy(project));
     EXPECT_FALSE(QFileInfo::exists(EditingMediaService::proxyPath(project.id)));
     EXPECT_EQ(lines.starting(QStringLiteral("[EditingMedia]")), QStringList());
+}
+
+// A source whose streams are copied into its master is saved without one;
+// the copy then runs on its own and writes only the master's fields on the
+// row: "ready" with the very frames of the source, or "failed" with the
+// project going on from its source. A row gone meanwhile or a cancel leave
+// no file.
+TEST_F(EditingMediaTest, ACopiedMasterIsMadeAfterTheSaveAndRecordedOnItsRow) {
+    auto& store = core::DatabaseService::shared();
+    const QString even =
+        fx::makeVideo(dir_.filePath("even.mp4"), {.seconds = 1.5, .width = 320, .fps = 30});
+    const auto start =
+        EditingMediaService::startCFRMaster(core::Project::create("Talk", even, 1.5), even);
+    ASSERT_TRUE(start.copy.has_value());
+    EXPECT_EQ(start.project.cfrMasterStatus, "none");
+    EXPECT_EQ(start.copy->plan.targetRate, 30);
+    EXPECT_EQ(start.copy->sourceFingerprint, EditingMediaService::sourceFingerprint(even));
+
+    // An encoded master is still made before the project is saved.
+    const auto encoded =
+        EditingMediaService::startCFRMaster(core::Project::create("Talk", source_, 1.5), source_);
+    EXPECT_FALSE(encoded.copy.has_value());
+    EXPECT_EQ(encoded.project.cfrMasterStatus, "ready");
+
+    enum class Ending { whole, failing, rowGone, cancelled };
+    struct Case {
+        const char* name;
+        Ending ending;
+    };
+    for (const Case& c :
+         {Case{"whole", Ending::whole}, Case{"failing", Ending::failing},
+          Case{"row gone", Ending::rowGone}, Case{"cancelled", Ending::cancelled}}) {
+        SCOPED_TRACE(c.name);
+        const core::Project project = core::Project::create("Talk", even, 1.5);
+        store.saveProject(project);
+        store.updateProjectAnalysisDuration(project.id, 12.0);  // the analysis meanwhile
+        EditingMediaService::CFRMasterCopy copy = *start.copy;
+        if (c.ending == Ending::failing)
+            copy.sourcePath = fx::makeGarbageFile(dir_.filePath("broken.mp4"));
+        if (c.ending == Ending::rowGone) store.deleteProject(project.id);
+        core::CancellationToken token;
+        if (c.ending == Ending::cancelled) token.cancel();
+        const QStringList before = masterFiles();
+
+        if (c.ending == Ending::cancelled) {
+            EXPECT_THROW(EditingMediaService::runCFRMasterCopy(project, copy, store, token),
+                         core::CancelledError);
+            EXPECT_EQ(store.fetchProject(project.id)->cfrMasterStatus, "none");
+            EXPECT_EQ(masterFiles(), before);
+            continue;
+        }
+        const core::Project recorded =
+            EditingMediaService::runCFRMasterCopy(project, copy, store, token);
+        const auto row = store.fetchProject(project.id);
+        if (c.ending == Ending::rowGone) {
+            EXPECT_FALSE(row.has_value());
+            EXPECT_EQ(masterFiles(), before);
+            EXPECT_EQ(recorded, project);
+            continue;
+        }
+        ASSERT_TRUE(row.has_value());
+        EXPECT_EQ(row->analysisDurationSeconds, 12.0);
+        EXPECT_EQ(row->cfrMasterSourceFingerprint, copy.sourceFingerprint);
+        EXPECT_EQ(row->cfrMasterStatus, recorded.cfrMasterStatus);
+        if (c.ending == Ending::failing) {
+            EXPECT_EQ(row->cfrMasterStatus, "failed");
+            EXPECT_FALSE(row->cfrMasterURL.has_value());
+            EXPECT_EQ(masterFiles(), before);
+            EXPECT_EQ(core::SourceVideoHandle::open(*row).path(), even);
+            continue;
+        }
+        EXPECT_EQ(row->cfrMasterStatus, "ready");
+        EXPECT_EQ(row->cfrMasterFrameRate, 30.0);
+        ASSERT_TRUE(row->cfrMasterURL.has_value());
+        EXPECT_EQ(core::SourceVideoHandle::open(*row).path(), *row->cfrMasterURL);
+        EXPECT_EQ(frameChecksums(*row->cfrMasterURL), frameChecksums(even));
+    }
 }

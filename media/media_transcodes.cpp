@@ -109,8 +109,31 @@ int removeOrphanedPartials(const QString& folder) {
     return removed;
 }
 
+CFRMasterPlan planCFRMaster(const QString& sourcePath, const core::CancellationToken& token) {
+    CFRMasterPlan plan;
+    const double nominal = probeFrameRate(sourcePath);
+    plan.targetRate = cfrTargetRate(nominal);
+    qCInfo(lcCFR).noquote() << QStringLiteral("[CFR] Source nominal fps=%1 → target CFR %2fps")
+                                   .arg(core::fixed(nominal, 2))
+                                   .arg(plan.targetRate);
+
+    // A source already evenly timed at the target is copied: the same frames
+    // in seconds, where an encode of every frame costs minutes.
+    try {
+        const auto timing = probeVideoPacketTiming(sourcePath, token);
+        if (!timing)
+            plan.reason = QStringLiteral("its frames carry no readable timestamps");
+        else if (videoIsMasterReady(*timing, plan.targetRate, &plan.reason))
+            plan.route = MasterRoute::copyVideo;
+    } catch (const FFmpegError& error) {
+        plan.reason =
+            QStringLiteral("its frame timing could not be read (%1)").arg(error.userMessage());
+    }
+    return plan;
+}
+
 CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
-                              const core::ProgressCallback& progress,
+                              const CFRMasterPlan& plan, const core::ProgressCallback& progress,
                               const core::CancellationToken& token) {
     const QString folder = core::AppPaths::mediaDir();
     QDir().mkpath(folder);
@@ -119,45 +142,32 @@ CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
     const QString partial = partialPathFor(output);
 
-    const double nominal = probeFrameRate(sourcePath);
-    const int target = cfrTargetRate(nominal);
-    qCInfo(lcCFR).noquote() << QStringLiteral("[CFR] Source nominal fps=%1 → target CFR %2fps")
-                                   .arg(core::fixed(nominal, 2))
-                                   .arg(target);
-
-    // A source already evenly timed at the target is copied: the same frames
-    // in seconds, where an encode of every frame costs minutes.
-    MasterRoute route = MasterRoute::encodeVideo;
-    QString reason;
-    try {
-        const auto timing = probeVideoPacketTiming(sourcePath, token);
-        if (!timing)
-            reason = QStringLiteral("its frames carry no readable timestamps");
-        else if (videoIsMasterReady(*timing, target, &reason))
-            route = MasterRoute::copyVideo;
-    } catch (const FFmpegError& error) {
-        reason = QStringLiteral("its frame timing could not be read (%1)").arg(error.userMessage());
-    }
-
     QStringList args;
-    if (route == MasterRoute::copyVideo) {
+    if (plan.route == MasterRoute::copyVideo) {
         qCInfo(lcCFR).noquote()
             << QStringLiteral(
                    "[CFR] Source video is H.264 at a constant %1fps — copying the "
                    "video stream into the master")
-                   .arg(target);
+                   .arg(plan.targetRate);
         args = cfrMasterCopyArguments(sourcePath, partial);
     } else {
         const EncoderProfile profile = encoderProfile(VideoCodec::h264, EncodePurpose::master);
         qCInfo(lcCFR).noquote() << QStringLiteral("[CFR] Encoding the master with %1: %2")
-                                       .arg(libx264Description(profile), reason);
-        args = cfrMasterEncodeArguments(sourcePath, partial, target, profile);
+                                       .arg(libx264Description(profile), plan.reason);
+        args = cfrMasterEncodeArguments(sourcePath, partial, plan.targetRate, profile);
     }
     const std::optional<double> duration =
         durationSeconds > 0 ? std::optional<double>(durationSeconds) : std::nullopt;
     runIntoPlace({QStringLiteral("Making the constant-frame-rate master"), {}}, args, duration,
                  progress, token, partial, output);
-    return {output, static_cast<double>(target), route == MasterRoute::copyVideo};
+    return {output, static_cast<double>(plan.targetRate), plan.route == MasterRoute::copyVideo};
+}
+
+CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
+                              const core::ProgressCallback& progress,
+                              const core::CancellationToken& token) {
+    return makeCFRMaster(sourcePath, durationSeconds, planCFRMaster(sourcePath, token), progress,
+                         token);
 }
 
 void makeEditingProxy(const QString& sourcePath, const QString& outputPath,

@@ -44,11 +44,30 @@ QString partialPathFor(const QString& finalPath);
 // folder can be running. Returns how many went.
 int removeOrphanedPartials(const QString& folder);
 
-// Writes the full-resolution H.264 master at a constant 30 or 60 fps with the
-// source audio copied, as "cfr_master_<UUID>.mp4" in the media folder. A
+// How a source's master will be made: the rate it is written at and whether
+// its video is copied or encoded (and why).
+struct CFRMasterPlan {
+    int targetRate = 30;
+    MasterRoute route = MasterRoute::encodeVideo;
+    QString reason;  // why the video is encoded; empty when it is copied
+};
+
+// Reads the source's nominal rate and packet timing and chooses the road: a
 // source whose video already is a constant 30 or 60 fps H.264 stream at the
-// target rate has its video copied; every other one is encoded (VAAPI when it
-// works, else libx264). Throws the runner's FFmpegError unchanged.
+// target rate is copied, every other one encoded. Never fails on an
+// unreadable source (it is encoded then); throws core::CancelledError.
+CFRMasterPlan planCFRMaster(const QString& sourcePath,
+                            const core::CancellationToken& token = core::CancellationToken::none());
+
+// Writes the full-resolution H.264 master at a constant 30 or 60 fps with the
+// source audio copied, as "cfr_master_<UUID>.mp4" in the media folder, on the
+// road `plan` chose (an encode uses VAAPI when it works, else libx264).
+// Throws the runner's FFmpegError unchanged.
+CFRMasterResult makeCFRMaster(
+    const QString& sourcePath, double durationSeconds, const CFRMasterPlan& plan,
+    const core::ProgressCallback& progress = {},
+    const core::CancellationToken& token = core::CancellationToken::none());
+// The same, planning first.
 CFRMasterResult makeCFRMaster(
     const QString& sourcePath, double durationSeconds, const core::ProgressCallback& progress = {},
     const core::CancellationToken& token = core::CancellationToken::none());

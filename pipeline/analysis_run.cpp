@@ -309,7 +309,14 @@ void AnalysisRun::finishCompletedRun(const Source& source, int clipCount,
                                      const std::function<void()>& beforeNotice) {
     saveAnalysisDuration(std::floor(double(runClock_.elapsed()) / 1000.0));
     if (services_.prepareEditingProxy) {
-        const core::Project project = source.project;
+        // A master recorded while the run read the source is what the project
+        // opens from now on, so the proxy is made from it.
+        core::Project project = source.project;
+        try {
+            if (auto row = store().fetchProject(project.id)) project = std::move(*row);
+        } catch (const core::DatabaseError& e) {
+            qCInfo(lcPipeline).noquote() << "[Proxy] Project not re-read:" << e.userMessage();
+        }
         (void)QtConcurrent::run([project] {
             try {
                 media::EditingMediaService::prepareEditingProxy(project);

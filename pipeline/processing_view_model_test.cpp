@@ -12,6 +12,8 @@
 #include "core/notification_center.h"
 #include "language/language_model_watch.h"
 #include "language/llm_service.h"
+#include "media/editing_media_service.h"
+#include "media/media_transcodes.h"
 #include "pipeline/generate_more_rules.h"
 #include "pipeline/new_clip_styles.h"
 #include "platform/language_model.h"
@@ -1143,4 +1145,53 @@ TEST(ProcessingEndToEndTest, ASilentSourceStillShowsTheTopicStep) {
     const auto stored = run.store.fetchProject(run.project.id);
     ASSERT_TRUE(stored.has_value());
     EXPECT_FALSE(stored->topicSummaryJSON.has_value());
+}
+
+// A master recorded on the row while the run read the source (it was copied
+// beside the analysis) is what the project opens from then on: the run keeps
+// reading the source it started with, and the proxy made after it stems from
+// the master, so the editor can use it.
+TEST(ProcessingEndToEndTest, TheProxyAfterTheRunStemsFromAMasterRecordedDuringIt) {
+    const QString video = shortTalk().video;
+    ASSERT_FALSE(video.isEmpty());
+    QTemporaryDir dir;
+    auto& store = core::DatabaseService::shared();
+    store.open(dir.filePath("store.db"));
+    struct CloseStore {
+        ~CloseStore() { core::DatabaseService::shared().close(); }
+    } closeStore;
+    PipelineRun run(video);
+    run.services.store = &store;
+    run.services.prepareEditingProxy = true;
+    const core::Project asStarted = run.project;  // no master yet
+    store.saveProject(asStarted);
+    const media::CFRMasterResult master = media::makeCFRMaster(video, 0.0);
+    core::Project recorded = asStarted;
+    recorded.cfrMasterURL = master.path;
+    recorded.cfrMasterStatus = QStringLiteral("ready");
+    recorded.cfrMasterFrameRate = master.frameRate;
+    store.updateProjectCfrMaster(recorded);
+
+    ProcessingOptions options;
+    options.language = transcription::TranscriptionLanguage::english;
+    options.maxClips = 2;
+    options.targetClipDuration = 15;
+    ProcessingViewModel vm(asStarted, options, run.services);
+    vm.startProcessing();
+    ASSERT_TRUE(waitFinished(vm, 600000));
+    ASSERT_TRUE(vm.errorMessage().isEmpty()) << vm.errorMessage().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto row = store.fetchProject(asStarted.id);
+            return row && row->editingMediaStatus != QLatin1String("none") &&
+                   row->editingMediaStatus != QLatin1String("generating");
+        },
+        120000));
+    const auto row = store.fetchProject(asStarted.id);
+    EXPECT_EQ(row->editingMediaStatus, QStringLiteral("ready"));
+    EXPECT_EQ(row->editingMediaSourceFingerprint.value_or(QString()).toStdString(),
+              media::EditingMediaService::sourceFingerprint(master.path).toStdString());
+    EXPECT_TRUE(media::EditingMediaService::isProxyUsable(*row, master.path));
+    media::EditingMediaService::deleteProxy(asStarted.id);
+    QFile::remove(master.path);
 }
