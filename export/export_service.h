@@ -26,10 +26,11 @@ namespace vantorel::exporting {
 // other one-off renders): the clip's look as stored or as the editor holds it
 // (source range and cuts, framing, caption style and switch, colour, audio
 // mix and voice-over, border, hook card and text), its caption lines, the
-// settings (shape, size, codec) and the caller's burn-in switch. The brand
-// kit's layers (logo, call to action, headline card, intro and outro) are
-// added by the service that renders it. Also the road of any caller that
-// needs a single MP4 with no progress sheet.
+// settings (shape, size, codec) and the caller's burn-in switch. The render
+// builder adds the brand kit's logo, call to action and headline card when it
+// describes the render; the service adds the kit's intro and outro when it
+// renders. Also the road of any caller that needs a single MP4 with no
+// progress sheet.
 struct ClipExportRequest {
     ExportClip clip;
     core::Project project;

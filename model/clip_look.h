@@ -17,9 +17,12 @@
 
 // How a clip looks and sounds, as one value: its source range and cut plan,
 // framing, caption style with its burn-in switch, border, colour, audio mix
-// and voice-over, and hook card. Decoded from the clip's record in one place;
-// the preview, the export, the posts and the montage read this, not the
-// record's JSON columns.
+// and voice-over, and hook card. Decoded from the clip's record here (of());
+// the editor, the grid's cards, the export and its hand-off, the posts and
+// the montage read this, not the record's JSON columns. Two readers keep to
+// the record: the caption line builder (below the look on the road) reads the
+// stored cut plan for the word list it was made with, and the editor's cut
+// model keeps the plan's stored text to write it back unchanged.
 namespace vantorel::model {
 
 // The title card over the clip's first seconds, stored on the clip as
