@@ -339,18 +339,8 @@ TEST_F(ImportViewModelTest, ACopiedMasterIsMadeBesideTheAnalysis) {
     ASSERT_TRUE(stored->cfrMasterURL.has_value());
     EXPECT_EQ(vantorel::core::SourceVideoHandle::open(*stored).path(), *stored->cfrMasterURL);
     EXPECT_EQ(recordedProject.cfrMasterURL, stored->cfrMasterURL);
-    const auto frames = [](const QString& file) {
-        return vantorel::media::runFFmpegCapturingOutput(
-            {QStringLiteral("Checksumming frames"), {}},
-            {"-v", "error", "-i", file, "-map", "0:v", "-f", "framemd5", "-"}, false);
-    };
-    const auto body = [](const QString& md5) {
-        QStringList sums;
-        for (const QString& line : md5.split('\n', Qt::SkipEmptyParts))
-            if (!line.startsWith('#')) sums << line.section(',', -1).trimmed();
-        return sums;
-    };
-    EXPECT_EQ(body(frames(*stored->cfrMasterURL)), body(frames(video)));
+    EXPECT_EQ(vantorel::testing::frameChecksums(*stored->cfrMasterURL),
+              vantorel::testing::frameChecksums(video));
 }
 
 TEST_F(ImportViewModelTest, AWebAddressIsDownloadedAndImportedOrRefusedWithItsReason) {

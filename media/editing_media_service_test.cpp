@@ -44,17 +44,6 @@ protected:
     QString source_;
 };
 
-// The decoded pictures' checksums, in order.
-QStringList frameChecksums(const QString& path) {
-    const QString out = runFFmpegCapturingOutput(
-        {"Checksumming frames", {}},
-        {"-v", "error", "-i", path, "-map", "0:v", "-f", "framemd5", "-"}, false);
-    QStringList sums;
-    for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
-        if (!line.startsWith('#')) sums << line.section(',', -1).trimmed();
-    return sums;
-}
-
 QStringList masterFiles() {
     return QDir(core::AppPaths::mediaDir())
         .entryList({QStringLiteral("*cfr_master_*")}, QDir::Files | QDir::Hidden);
@@ -270,6 +259,7 @@ TEST_F(EditingMediaTest, ACopiedMasterIsMadeAfterTheSaveAndRecordedOnItsRow) {
         EXPECT_EQ(row->cfrMasterFrameRate, 30.0);
         ASSERT_TRUE(row->cfrMasterURL.has_value());
         EXPECT_EQ(core::SourceVideoHandle::open(*row).path(), *row->cfrMasterURL);
-        EXPECT_EQ(frameChecksums(*row->cfrMasterURL), frameChecksums(even));
+        EXPECT_EQ(vantorel::testing::frameChecksums(*row->cfrMasterURL),
+                  vantorel::testing::frameChecksums(even));
     }
 }

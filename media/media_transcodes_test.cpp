@@ -71,17 +71,6 @@ QString makeH264(const QString& path, int fps, const QString& filter = {}) {
     return path;
 }
 
-// The decoded pictures' checksums, in order.
-QStringList frameChecksums(const QString& path) {
-    const QString out = runFFmpegCapturingOutput(
-        {"Checksumming frames", {}},
-        {"-v", "error", "-i", path, "-map", "0:v", "-f", "framemd5", "-"}, false);
-    QStringList sums;
-    for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
-        if (!line.startsWith('#')) sums << line.section(',', -1).trimmed();
-    return sums;
-}
-
 }  // namespace
 
 // A source already evenly timed at 30 or 60 fps keeps its very frames (the
@@ -113,7 +102,9 @@ TEST(MediaTranscodes, MasterCopiesAnEvenlyTimedH264AndEncodesTheRest) {
         EXPECT_TRUE(isEvenlySpaced(*timing, c.target)) << c.name;
         EXPECT_TRUE(probeHasAudioStream(master.path)) << c.name;
         if (c.copied) {
-            EXPECT_EQ(frameChecksums(master.path), frameChecksums(source)) << c.name;
+            EXPECT_EQ(vantorel::testing::frameChecksums(master.path),
+                      vantorel::testing::frameChecksums(source))
+                << c.name;
         }
         const auto sourceTiming = probeVideoPacketTiming(source);
         ASSERT_TRUE(sourceTiming);

@@ -366,6 +366,16 @@ QImage grabFrame(const QString& path, double seconds) {
     return QImage(png);
 }
 
+QStringList frameChecksums(const QString& path) {
+    const QString out = media::runFFmpegCapturingOutput(
+        {QStringLiteral("Checksumming frames"), {}},
+        {"-v", "error", "-i", path, "-map", "0:v", "-f", "framemd5", "-"}, false);
+    QStringList sums;
+    for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
+        if (!line.startsWith('#')) sums << line.section(',', -1).trimmed();
+    return sums;
+}
+
 QString makeSceneTalkVideo(const QString& path, const QStringList& sentences, double pauseSeconds,
                            double sceneSeconds, int width, int height) {
     QTemporaryDir dir;

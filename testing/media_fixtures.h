@@ -107,6 +107,10 @@ std::pair<int, int> probeVideoSize(const QString& path);
 // One decoded frame at `seconds` as an image; null on failure.
 QImage grabFrame(const QString& path, double seconds);
 
+// The checksums of a file's decoded pictures, in order (ffmpeg's framemd5);
+// empty on failure. Two files with equal lists show the very same frames.
+QStringList frameChecksums(const QString& path);
+
 // A 640×480 cartoon face (oval, brows, eyes, nose, mouth) on a green wall that
 // the frontal-face cascade finds; with withFace false, the same wall alone.
 QImage drawnFace(bool withFace = true);
