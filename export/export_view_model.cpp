@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/progress.h"
 #include "export/export_caption_gathering.h"
+#include "language/title_text.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -12,12 +13,18 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantorel::exporting {
 
 namespace {
 Q_LOGGING_CATEGORY(lcExportRun, "vantorel.export.run")
+
+// A hook card plays at most 2 seconds on an export.
+double exportHookDuration(double duration) {
+    return std::isfinite(duration) ? std::min(duration, 2.0) : 2.0;
+}
 
 // A completed run's clips, each as it was handed in, read as exported (that
 // column only: the rest of a row may have changed since the sheet opened). A
@@ -121,6 +128,128 @@ void ExportViewModel::setError(const std::optional<QString>& message) {
     error_ = message;
     errorIsCancel_ = false;
     emit changed();
+}
+
+ExportViewModel::Screen ExportViewModel::screen() const {
+    if (isExporting_) return Screen::progress;
+    if (isComplete_) return Screen::completion;
+    if (error_) return Screen::failure;
+    return Screen::settings;
+}
+
+void ExportViewModel::open(Opening opening) {
+    opening_ = std::move(opening);
+    const std::optional<ExportEditorSnapshot>& look = opening_.look;
+    QString title = look ? look->title.trimmed() : QString();
+    if (title.isEmpty() && !opening_.clips.empty()) title = opening_.clips.front().title;
+    editableTitle_ = language::cleanTitleText(title);
+    settings_.hookFrameEnabled = look && look->look.hookCard.enabled;
+    settings_.hookFrameOverlayText = look ? look->hookFrameText : QString();
+    settings_.hookFrameDuration =
+        exportHookDuration(look ? look->look.hookCard.duration : model::HookCard::kDefaultDuration);
+    if (look) {
+        settings_.burnInCaptions = look->look.captionsOn;
+        captionStyle_ = look->look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
+        captionStyle_.isEnabled = settings_.burnInCaptions;
+    }
+    emit changed();
+}
+
+void ExportViewModel::setEditableTitle(const QString& title) {
+    if (title == editableTitle_) return;
+    editableTitle_ = title;
+    emit changed();
+}
+
+void ExportViewModel::setBurnInCaptions(bool on) {
+    settings_.burnInCaptions = on;
+    captionStyle_.isEnabled = on;
+    emit changed();
+}
+
+void ExportViewModel::setAspectRatio(ExportAspectRatio ratio) {
+    settings_.aspectRatio = ratio;
+    settings_.resolution = ExportSettings::deriveResolution(ratio, settings_.outputSize);
+    emit changed();
+}
+
+void ExportViewModel::setOutputSize(ExportOutputSize size) {
+    settings_.outputSize = size;
+    settings_.resolution = ExportSettings::deriveResolution(settings_.aspectRatio, size);
+    emit changed();
+}
+
+void ExportViewModel::setFrameRate(int rate) {
+    settings_.frameRate = rate;
+    ExportSettings::setFrameRateExplicitlySet(true);
+    emit changed();
+}
+
+void ExportViewModel::setOutputFolder(const QString& folder) {
+    if (folder.isEmpty()) return;
+    settings_.outputFolder = folder;
+    emit changed();
+}
+
+void ExportViewModel::setLibraryPath(const QString& folder) {
+    if (folder.isEmpty()) return;
+    settings_.fcpLibraryPath = folder;
+    emit changed();
+}
+
+void ExportViewModel::start() {
+    const int count = clipCount();
+    qInfo().noquote() << "[Export] Export button tapped — starting export for" << count
+                      << "clip(s)";
+    if (isExporting_) return;
+    setError(std::nullopt);
+    saveSettings();
+    if (opening_.clips.empty()) {
+        setError(noClipsToExportMessage());
+        return;
+    }
+    const std::optional<ExportEditorSnapshot>& look = opening_.look;
+    captions::CaptionStyle style =
+        look ? look->look.captionStyleOr(model::ClipLook::defaultCaptionStyle()) : captionStyle_;
+    style.isEnabled = true;
+    settings_.hookFrameEnabled = look && look->look.hookCard.enabled;
+    settings_.hookFrameOverlayText = look ? look->hookFrameText : QString();
+
+    Start start;
+    start.project = opening_.project;
+    start.clips = opening_.clips;
+    if (look) start.initialCaptions = look->captions;
+    start.sheetFirstClipId = opening_.clips.front().id;
+    if (count == 1) {
+        core::Clip& clip = start.clips.front();
+        if (opening_.resolveEditorSnapshot) {
+            const ExportEditorSnapshot state = opening_.resolveEditorSnapshot();
+            clip = state.clip;
+            start.editorCaptions = state.captions;
+            style = state.look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
+            style.isEnabled = state.look.captionsOn;
+            settings_.burnInCaptions = state.look.captionsOn;
+            settings_.hookFrameEnabled = state.look.hookCard.enabled;
+            settings_.hookFrameOverlayText = state.hookFrameText;
+            settings_.hookFrameDuration = exportHookDuration(state.look.hookCard.duration);
+            // The name the user typed (seeded from the editor's title) stands.
+            const QString typed = language::cleanTitleText(editableTitle_);
+            if (!typed.isEmpty())
+                clip.title = typed;
+            else if (!state.title.isEmpty())
+                clip.title = language::cleanTitleText(state.title);
+        } else {
+            if (!editableTitle_.isEmpty()) clip.title = language::cleanTitleText(editableTitle_);
+            if (look) {
+                clip.startTime = look->clip.startTime;
+                clip.endTime = look->clip.endTime;
+            }
+        }
+        // The file takes the name the sheet shows ("Clip.mp4" for an empty field).
+        start.fileTitles.insert(clip.id, editableTitle_);
+    }
+    start.captionStyle = style;
+    startExport(start);
 }
 
 void ExportViewModel::saveSettings() {

@@ -9,6 +9,7 @@
 #include "core/job.h"
 #include "core/project.h"
 #include "export/export_caption_gathering.h"
+#include "export/export_editor_snapshot.h"
 #include "export/export_service.h"
 #include "export/model/export_progress.h"
 #include "export/model/export_settings.h"
@@ -30,8 +31,10 @@ class DatabaseService;
 
 namespace vantorel::exporting {
 
-// The state behind the export sheet: the working copy of the export settings
-// the sheet edits, one export run at a time (caption lines gathered per clip,
+// The state behind the export sheet: what it opens with (the clips, the
+// editable file name title, the look seeded into the settings), the working
+// copy of the export settings the sheet edits, what its Export button
+// exports and what it refuses, one export run at a time (caption lines gathered per clip,
 // then the export service on a worker thread), its progress phase by phase,
 // cancellation, completion and failure. A completed run marks every clip it
 // was given exported; a failed or cancelled one marks none.
@@ -63,7 +66,25 @@ public:
         captions::CaptionGapFillServices gapFill;
     };
 
-    // What the sheet hands over when its export button is pressed.
+    // What the opener hands the sheet: the clips, their project and the look
+    // the sheet opens with.
+    struct Opening {
+        std::vector<core::Clip> clips;
+        core::Project project;
+        // The look the sheet opens with: the editor's of its clip (captions,
+        // their switch and style, title, hook card), or the one the grid reads
+        // from the first clip. None: the stored settings' switch, the model's
+        // style, no hook card.
+        std::optional<ExportEditorSnapshot> look;
+        // The clip editor's state, asked once when Export is pressed (one clip).
+        std::function<ExportEditorSnapshot()> resolveEditorSnapshot;
+    };
+
+    // The face the sheet shows, first match wins: a run under way, a completed
+    // run, an error, else the settings form.
+    enum class Screen { settings, progress, completion, failure };
+
+    // What a run is handed once its clips and lines are settled.
     struct Start {
         core::Project project;
         std::vector<core::Clip> clips;
@@ -84,6 +105,11 @@ public:
     ~ExportViewModel() override;
 
     // ---- Published state -----------------------------------------------------
+    const Opening& opening() const { return opening_; }
+    int clipCount() const { return static_cast<int>(opening_.clips.size()); }
+    // The file name title the sheet shows for a single clip.
+    const QString& editableTitle() const { return editableTitle_; }
+    Screen screen() const;
     const ExportSettings& settings() const { return settings_; }
     ExportSettings& mutableSettings() { return settings_; }
     void setSettings(const ExportSettings& settings);
@@ -109,6 +135,30 @@ public:
     const QStringList& warnings() const { return warnings_; }
 
     // ---- Operations -----------------------------------------------------------
+    // Takes what the sheet opens with: the editable title (the look's title,
+    // else the first clip's, cleaned), the hook card (none without a look; at
+    // most 2 seconds), and with a look its captions switch and style.
+    void open(Opening opening);
+    // The user's edits of the working settings, as the sheet's controls make them.
+    void setEditableTitle(const QString& title);
+    // Burning captions in switches the caption style with it.
+    void setBurnInCaptions(bool on);
+    // Frame and size choices derive the combined resolution.
+    void setAspectRatio(ExportAspectRatio ratio);
+    void setOutputSize(ExportOutputSize size);
+    // A chosen rate is remembered at once: a stored rate counts only once the
+    // user chose one.
+    void setFrameRate(int rate);
+    // An empty choice (a cancelled folder dialog) leaves the folder as it is.
+    void setOutputFolder(const QString& folder);
+    void setLibraryPath(const QString& folder);
+
+    // The Export button: saves the working settings, refuses an empty clip
+    // list with noClipsToExportMessage(), and exports the sheet's clips. A
+    // single clip asks the editor for its state once and exports it as shown
+    // there, named as the title field says; without an editor it takes the
+    // typed title and the look's range. Ignored while a run is under way.
+    void start();
     // Saves the working settings as the stored ones.
     void saveSettings();
     // Gathers each clip's caption lines and starts the run. Ignored while a
@@ -169,6 +219,8 @@ private:
     core::DatabaseService& store() const;
 
     Services services_;
+    Opening opening_;
+    QString editableTitle_;
     ExportSettings settings_;
     captions::CaptionStyle captionStyle_;
     bool isExporting_ = false;
