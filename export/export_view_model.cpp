@@ -155,6 +155,11 @@ void ExportViewModel::open(Opening opening) {
     emit changed();
 }
 
+void ExportViewModel::editSettings(const std::function<void(ExportSettings&)>& edit) {
+    edit(settings_);
+    emit changed();
+}
+
 void ExportViewModel::setEditableTitle(const QString& title) {
     if (title == editableTitle_) return;
     editableTitle_ = title;

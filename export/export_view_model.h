@@ -140,6 +140,7 @@ public:
     // most 2 seconds), and with a look its captions switch and style.
     void open(Opening opening);
     // The user's edits of the working settings, as the sheet's controls make them.
+    void editSettings(const std::function<void(ExportSettings&)>& edit);
     void setEditableTitle(const QString& title);
     // Burning captions in switches the caption style with it.
     void setBurnInCaptions(bool on);

@@ -580,21 +580,22 @@ QWidget* ExportSheet::buildProSettings() {
                            openFolder_, formCard));
     column->addWidget(formCard);
 
-    auto settings = [this] { return &model_->mutableSettings(); };
-    connect(codec_, &QComboBox::currentIndexChanged, this, [this, settings](int i) {
-        if (!syncing_ && i >= 0) settings()->codec = static_cast<ExportCodec>(i);
+    // Each control hands its choice to the model, which announces the change.
+    auto edit = [this](const std::function<void(ExportSettings&)>& change) {
+        if (!syncing_) model_->editSettings(change);
+    };
+    connect(codec_, &QComboBox::currentIndexChanged, this, [edit](int i) {
+        if (i >= 0) edit([i](ExportSettings& s) { s.codec = static_cast<ExportCodec>(i); });
     });
-    connect(quality_, &QComboBox::currentIndexChanged, this, [this, settings](int i) {
-        if (!syncing_ && i >= 0) settings()->quality = core::allExportQualities().at(i);
+    connect(quality_, &QComboBox::currentIndexChanged, this, [edit](int i) {
+        if (i >= 0) edit([i](ExportSettings& s) { s.quality = core::allExportQualities().at(i); });
     });
     connect(frameRate_, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!syncing_ && i >= 0) model_->setFrameRate(kFrameRates[i]);
     });
-    auto bindToggle = [this](QCheckBox* box, bool ExportSettings::*field) {
-        connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
-            if (syncing_) return;
-            model_->mutableSettings().*field = on;
-            syncSettingsControls();
+    auto bindToggle = [this, edit](QCheckBox* box, bool ExportSettings::*field) {
+        connect(box, &QCheckBox::toggled, this, [edit, field](bool on) {
+            edit([field, on](ExportSettings& s) { s.*field = on; });
         });
     };
     bindToggle(srt_, &ExportSettings::exportSRT);
@@ -602,10 +603,11 @@ QWidget* ExportSheet::buildProSettings() {
     bindToggle(copyToLibrary_, &ExportSettings::copyMediaToFCPLibrary);
     bindToggle(openHandoff_, &ExportSettings::openFCPAfterExport);
     bindToggle(openFolder_, &ExportSettings::openFolderAfterExport);
-    connect(handoff_, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (syncing_ || i < 0) return;
-        model_->mutableSettings().setEditorHandoffFormat(static_cast<EditorHandoffFormat>(i));
-        syncSettingsControls();
+    connect(handoff_, &QComboBox::currentIndexChanged, this, [edit](int i) {
+        if (i >= 0)
+            edit([i](ExportSettings& s) {
+                s.setEditorHandoffFormat(static_cast<EditorHandoffFormat>(i));
+            });
     });
     return block;
 }
