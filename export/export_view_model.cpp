@@ -130,6 +130,29 @@ void ExportViewModel::setError(const std::optional<QString>& message) {
     emit changed();
 }
 
+ExportViewModel::Opening ExportViewModel::gridOpening(std::vector<core::Clip> clips,
+                                                      const core::Project& project) {
+    Opening opening;
+    opening.project = project;
+    if (!clips.empty()) {
+        // A clip without a stored caption style shows the clean style, large.
+        // Clips from the grid carry the captions their cards and editor show;
+        // a switch left off by an earlier export from an editor does not stick.
+        ExportEditorSnapshot opened;
+        opened.clip = clips.front();
+        opened.look = model::ClipLook::of(clips.front());
+        opened.look.captionStyle =
+            opened.look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
+        opened.look.captionStyle->isEnabled = true;
+        opened.look.captionsOn = true;
+        // A single clip exports with the hook card it was edited to open with.
+        if (clips.size() != 1) opened.look.hookCard = {};
+        opening.look = opened;
+    }
+    opening.clips = std::move(clips);
+    return opening;
+}
+
 ExportViewModel::Screen ExportViewModel::screen() const {
     if (isExporting_) return Screen::progress;
     if (isComplete_) return Screen::completion;

@@ -80,6 +80,11 @@ public:
         std::function<ExportEditorSnapshot()> resolveEditorSnapshot;
     };
 
+    // What the clip grid opens the sheet with: its clips and the first one's
+    // look as the editor would open it, captions on; a single clip keeps its
+    // hook card, a batch shows none.
+    static Opening gridOpening(std::vector<core::Clip> clips, const core::Project& project);
+
     // The face the sheet shows, first match wins: a run under way, a completed
     // run, an error, else the settings form.
     enum class Screen { settings, progress, completion, failure };

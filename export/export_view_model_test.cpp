@@ -891,3 +891,40 @@ TEST_F(ExportViewModelTest, ExportWithNoClipsIsRefused) {
     EXPECT_EQ(model.screen(), ExportViewModel::Screen::failure);
     EXPECT_TRUE(fake_.requests.empty());
 }
+
+// From the grid the sheet opens on the first clip's look with captions on; a
+// single clip keeps its hook card, a batch shows none.
+TEST_F(ExportViewModelTest, FromTheGridTheFirstClipsLookOpensWithCaptionsOn) {
+    core::Clip first = clipOf("Interview", 1, 6);
+    captions::CaptionStyle off = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
+    off.isEnabled = false;
+    first.captionStyleJSON = off.toJsonText();
+    model::HookCard card;
+    card.enabled = true;
+    card.duration = 1.5;
+    first.hookCardJSON = card.toJSONText();
+    const core::Clip second = clipOf("Clip 2", 8, 12);
+
+    for (const std::vector<core::Clip>& clips :
+         {std::vector<core::Clip>{first}, std::vector<core::Clip>{first, second}}) {
+        SCOPED_TRACE(clips.size());
+        const ExportViewModel::Opening opening = ExportViewModel::gridOpening(clips, project_);
+        ASSERT_EQ(opening.clips.size(), clips.size());
+        EXPECT_FALSE(opening.resolveEditorSnapshot);
+        ASSERT_TRUE(opening.look);
+        EXPECT_EQ(opening.look->clip.id, first.id);
+        ASSERT_TRUE(opening.look->look.captionStyle);
+        EXPECT_TRUE(opening.look->look.captionStyle->isEnabled);
+        EXPECT_TRUE(opening.look->look.captionsOn);
+        EXPECT_EQ(opening.look->look.hookCard.enabled, clips.size() == 1);
+
+        ExportViewModel model(services());
+        model.mutableSettings().burnInCaptions = false;
+        model.open(opening);
+        EXPECT_TRUE(model.settings().burnInCaptions);
+        EXPECT_TRUE(model.captionStyle().isEnabled);
+        EXPECT_EQ(model.settings().hookFrameEnabled, clips.size() == 1);
+        EXPECT_EQ(model.editableTitle(), "Interview");
+    }
+    EXPECT_FALSE(ExportViewModel::gridOpening({}, project_).look) << "nothing to read a look from";
+}
