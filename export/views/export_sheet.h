@@ -1,19 +1,11 @@
 #pragma once
 
-#include "captions/caption_line.h"
-#include "captions/caption_style.h"
-#include "core/clip.h"
-#include "core/project.h"
-#include "export/export_editor_snapshot.h"
 #include "export/export_view_model.h"
 #include "export/views/export_progress_widgets.h"
 
 #include <QDialog>
-#include <QPointer>
 
 #include <functional>
-#include <optional>
-#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
