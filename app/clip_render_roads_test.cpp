@@ -64,10 +64,7 @@ QStringList lookDifferences(const ClipRenderRequest& a, const ClipRenderRequest&
         {"watermark", !withCard || a.watermark == b.watermark},
         {"extraOverlays", !withCard || a.extraOverlays == b.extraOverlays},
         {"hookText", !withCard || a.hookText == b.hookText},
-        {"hookFrameEnabled",
-         !withCard || a.settings.hookFrameEnabled == b.settings.hookFrameEnabled},
-        {"hookFrameDuration",
-         !withCard || a.settings.hookFrameDuration == b.settings.hookFrameDuration},
+        {"hookCard", !withCard || a.hookCard == b.hookCard},
         {"aspectRatio", !withCard || a.settings.aspectRatio == b.settings.aspectRatio},
     };
     QStringList differing;
@@ -220,7 +217,7 @@ TEST(ClipRenderRoads, OneStoredClipRendersTheSameOnEveryRoad) {
         }
         EXPECT_EQ(lookDifferences(*editorExport, segment, false).join(", "), QString())
             << "a montage segment against the editor's export";
-        EXPECT_FALSE(segment.watermark || segment.hookText || segment.settings.burnInCaptions)
+        EXPECT_FALSE(segment.watermark || segment.hookText || segment.burnInCaptions)
             << "the montage lays its own";
 
         // What they agree on is the stored look, not a default all roads share.
@@ -229,7 +226,7 @@ TEST(ClipRenderRoads, OneStoredClipRendersTheSameOnEveryRoad) {
                     look.captionStyleOr(model::ClipLook::defaultCaptionStyle()).captionPreset());
         EXPECT_EQ(editorExport->borderStyle, look.border ? look.border : kit.defaultBorderStyle);
         EXPECT_EQ(editorExport->keepSegments, look.keepSegments);
-        EXPECT_EQ(editorExport->settings.hookFrameEnabled, look.hookCard.enabled);
+        EXPECT_EQ(editorExport->hookCard.enabled, look.hookCard.enabled);
         EXPECT_EQ(editorExport->watermark.has_value(), kit.logoWatermarkConfig().has_value());
     }
 }

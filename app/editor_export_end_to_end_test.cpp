@@ -91,7 +91,7 @@ QString exportFromEditorWindow(editor::ClipEditorWindow& window, const QString& 
     s.outputFolder = folder;
     s.maxOutputShortEdge = 240;
     s.quality = core::ExportQuality::low;
-    s.burnInCaptions = true;
+    sheet->model().setBurnInCaptions(true);
     s.exportSRT = true;
     s.openFolderAfterExport = false;
     s.sendNotification = false;
@@ -279,12 +279,12 @@ TEST(EditorExportEndToEnd, TheExportShowsTheEditorsCaptionsVoiceOverAndHook) {
     exporting::ExportSettings postSettings;
     postSettings.maxOutputShortEdge = 240;
     postSettings.quality = core::ExportQuality::low;
-    postSettings.burnInCaptions = true;
     ASSERT_TRUE(model.saveNow());
     const core::Clip posted = *store.fetchClip(clip.id);
     social::SocialPostingService::YouTubePost post;
-    post.render = social::postRenderRequest(posted, project, postSettings, model.captions(),
-                                            model.captionStyle());
+    post.render =
+        social::postRenderRequest(exporting::ExportClip::of(posted), project, postSettings,
+                                  model.captions(), model.captionStyle(), true);
     post.clipTitle = posted.title;
     post.metadata.title = posted.title;
     posting.postToYouTube(post);

@@ -158,19 +158,15 @@ TEST_F(ExportFromGridTest, TheGridOpensTheSheetForOneClipOrEveryClipOfTheProject
     // The clip was edited to open with its hook card: its export does too.
     clips_.back().hookCardJSON = QStringLiteral(R"({"enabled":true,"duration":1.8})");
     store_.updateClip(clips_.back());
-    // An earlier export from an editor whose captions were off stored the
-    // switch off; clips from the grid still carry the captions they show.
-    ExportSettings stored = ExportSettings::load();
-    stored.burnInCaptions = false;
-    stored.save();
+    // Clips from the grid carry the captions they show.
     actions_.onExportClip(*grid_, clips_.back());
     auto* one = vantorel::testing::findVisible<views::ExportSheet>();
     ASSERT_NE(one, nullptr);
     EXPECT_EQ(one->header()->text(), "Export 1 Clip");
-    EXPECT_TRUE(one->model().settings().burnInCaptions);
+    EXPECT_TRUE(one->model().burnInCaptions());
     EXPECT_TRUE(one->burnInToggle()->isChecked());
-    EXPECT_TRUE(one->model().settings().hookFrameEnabled);
-    EXPECT_DOUBLE_EQ(one->model().settings().hookFrameDuration, 1.8);
+    ASSERT_TRUE(one->input().look);
+    EXPECT_EQ(one->input().look->look.hookCard, (model::HookCard{true, 1.8}));
     // A clip without a stored caption style exports as the editor shows it:
     // the clean style, large, captions on.
     EXPECT_TRUE(one->model().captionStyle() == model::ClipLook::defaultCaptionStyle());
@@ -184,7 +180,7 @@ TEST_F(ExportFromGridTest, TheGridOpensTheSheetForOneClipOrEveryClipOfTheProject
     auto* all = vantorel::testing::findVisible<views::ExportSheet>();
     ASSERT_NE(all, nullptr);
     EXPECT_EQ(all->header()->text(), "Export 2 Clips");
-    EXPECT_TRUE(all->model().settings().burnInCaptions);
+    EXPECT_TRUE(all->model().burnInCaptions());
     all->close();
 }
 
@@ -206,7 +202,7 @@ TEST_F(ExportFromGridTest, OneClipAndThenTheBatchBecomePlayableVideos) {
     EXPECT_NEAR(videoStreamSeconds(mp4), 2.0, 1.0 / 25 + 0.001);
     EXPECT_TRUE(
         QFile::exists(QFileInfo(mp4).path() + "/" + QFileInfo(mp4).completeBaseName() + ".srt"));
-    EXPECT_FALSE(ExportSettings::load().burnInCaptions) << "the sheet stored its choices";
+    EXPECT_TRUE(ExportSettings::load().exportSRT) << "the sheet stored its choices";
     // The grid reloads and shows the clip exported; the other is untouched.
     ASSERT_TRUE(QTest::qWaitFor([&] {
         for (const core::Clip& c : grid_->viewModel().clips())
@@ -249,6 +245,67 @@ TEST_F(ExportFromGridTest, OneClipAndThenTheBatchBecomePlayableVideos) {
         return true;
     }));
     EXPECT_TRUE(grid_->grab().save(shots + "/10_grid_after_export_1024x640.png"));
+}
+
+// Mean difference of two pictures' channels (0...255); -1 when their sizes differ.
+static double frameDifference(const QImage& a, const QImage& b) {
+    if (a.isNull() || a.size() != b.size()) return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.convertToFormat(QImage::Format_RGB888);
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const uchar* p = x.constScanLine(row);
+        const uchar* q = y.constScanLine(row);
+        for (int i = 0; i < x.width() * 3; ++i) sum += std::abs(p[i] - q[i]);
+    }
+    return sum / (x.width() * x.height() * 3.0);
+}
+
+TEST_F(ExportFromGridTest, ExportAllGivesEachClipItsOwnHookCard) {
+    clips_.front().hookCardJSON = model::HookCard{true, 1.5}.toJSONText();
+    clips_.front().hookText = QStringLiteral("compost feeds the soil");
+    clips_.back().hookText = QStringLiteral("beans and corn");  // its card is off
+    for (const core::Clip& clip : clips_) store_.updateClip(clip);
+
+    std::optional<BatchExportRequest> caught;
+    ExportViewModel::Services s = services();
+    s.run = [&](const BatchExportRequest& request, const ExportViewModel::ProgressSink& sink,
+                const core::CancellationToken& token) {
+        caught = request;
+        return service_->exportClips(request, sink, token);
+    };
+    views::ExportSheet* all = openExportSheet(*grid_, clips_, s);
+    chooseOutput(*all);
+    QTest::mouseClick(all->exportButton(), Qt::LeftButton);
+    waitForEnd(*all);
+    ASSERT_EQ(all->page(), views::ExportSheet::Page::completion)
+        << all->model().error().value_or("").toStdString();
+    ASSERT_TRUE(caught);
+    ASSERT_EQ(caught->clips.size(), 2u);
+
+    const render::ClipRenderRequest withCard =
+        service_->describeRender(*caught, caught->clips.front());
+    EXPECT_EQ(withCard.hookCard, (model::HookCard{true, 1.5}));
+    EXPECT_EQ(withCard.hookText, QStringLiteral("compost feeds the soil"));
+    const render::ClipRenderRequest withoutCard =
+        service_->describeRender(*caught, caught->clips.back());
+    EXPECT_FALSE(withoutCard.hookCard.enabled);
+    EXPECT_FALSE(withoutCard.hookText);
+
+    // The card covers the opening of its own clip's video only: the other
+    // opens on the source's picture.
+    const QStringList files = all->model().exportedFiles();
+    ASSERT_EQ(files.size(), 2);
+    const double cardOn = frameDifference(vantorel::testing::grabFrame(files.at(0), 0.3),
+                                          vantorel::testing::grabFrame(video_, 0.5 + 0.3));
+    const double cardOff = frameDifference(vantorel::testing::grabFrame(files.at(1), 0.3),
+                                           vantorel::testing::grabFrame(video_, 2.0 + 0.3));
+    EXPECT_GE(cardOff, 0.0);
+    EXPECT_GT(cardOn, 4 * cardOff + 10) << cardOn << " against " << cardOff;
+    const QString shots = QDir::temp().filePath("export-sheet-shots");
+    QDir().mkpath(shots);
+    EXPECT_TRUE(vantorel::testing::grabFrame(files.at(0), 0.3).save(shots + "/11_hook_card.png"));
+    all->close();
 }
 
 TEST(ExportSettingsWindow, TheExportTabAndTheGeneralSwitchShareTheStoredSettings) {

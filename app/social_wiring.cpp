@@ -94,6 +94,7 @@ social::ExportSocialPaneInput exportSocialPaneInput(exporting::views::ExportShee
     input.clips = in.clips;
     input.project = in.project;
     input.exportSettings = sheet.model().settings();
+    input.burnInCaptions = sheet.model().burnInCaptions();
     input.captionStyle = sheet.model().captionStyle();
     const QString title = in.look ? in.look->title : QString();
     if (in.look) input.captions = in.look->captions;

@@ -69,7 +69,7 @@ exporting::BatchExportRequest oneClipRequest(const QString& source, double secon
     exporting::BatchExportRequest request;
     request.project = core::Project::create(title, source, seconds);
     clip.projectId = request.project.id;
-    request.clips = {clip};
+    request.clips = {exporting::ExportClip::of(clip)};
     request.settings.outputFolder = folder;
     request.settings.sendNotification = false;
     return request;

@@ -141,11 +141,11 @@ QString exportClip(const QString& source, double start, const QString& title,
     exporting::BatchExportRequest request;
     request.project = core::Project::create(title, source, start + kClipSeconds);
     clip.projectId = request.project.id;
-    request.clips = {clip};
+    request.clips = {exporting::ExportClip::of(clip)};
     request.settings.outputFolder = folder;
     request.settings.sendNotification = false;
     request.settings.openFolderAfterExport = false;
-    request.settings.burnInCaptions = false;
+    request.burnInCaptions = false;
     const exporting::ExportOutcome outcome = benchService().exportClips(request);
     if (outcome.status != exporting::ExportStatus::completed || outcome.outputPaths.isEmpty()) {
         std::fprintf(stderr, "export failed: %s\n", qPrintable(outcome.errorMessage));

@@ -137,7 +137,7 @@ HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,
         }
         payloads.push_back({input.clip, input.outputPath,
                             CaptionSidecars::shifted(input.captions, -intro), input.clipNumber,
-                            std::move(plan)});
+                            std::move(plan), input.captionsBurnedIn});
     }
     for (const auto& payload : payloads) {
         if (payload.plan.fallbackReason) {

@@ -2,8 +2,8 @@
 
 #include "captions/caption_line.h"
 #include "core/cancellation.h"
-#include "core/clip.h"
 #include "core/project.h"
+#include "export/export_clip.h"
 #include "export/model/export_settings.h"
 
 #include <QString>
@@ -18,7 +18,7 @@ namespace vantorel::exporting {
 
 // One exported clip handed to a video editor.
 struct HandoffInput {
-    core::Clip clip;
+    ExportClip clip;
     QString outputPath;  // the clip's finished MP4
     // On the finished file's time line: moved by introSeconds when a brand
     // intro plays first.
@@ -27,6 +27,9 @@ struct HandoffInput {
     // Where the clip itself starts in the finished file (the brand intro's
     // length; 0 without one). A plan that points at the source subtracts it.
     double introSeconds = 0.0;
+    // Whether the captions are drawn into the finished picture; without them
+    // there, Final Cut gets them as a caption lane.
+    bool captionsBurnedIn = true;
 };
 
 // What a hand-off wrote. A failed hand-off never undoes the MP4s it was

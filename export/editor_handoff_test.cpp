@@ -34,7 +34,7 @@ void touch(const QString& path, const QByteArray& bytes = "mp4") {
     file.write(bytes);
 }
 
-core::Clip clipOf(const QString& title, double start, double end,
+ExportClip clipOf(const QString& title, double start, double end,
                   core::ReframeLayoutMode layout = core::ReframeLayoutMode::single) {
     core::Clip clip;
     clip.id = QUuid::createUuid();
@@ -45,7 +45,7 @@ core::Clip clipOf(const QString& title, double start, double end,
     framing.layoutMode = layout;
     framing.primaryCrop = {0.3, 0.0, 0.4, 1.0};
     clip.cropRectJSON = framing.toJsonText();
-    return clip;
+    return ExportClip::of(clip);
 }
 
 // A project whose constant-frame-rate master exists (so clips can reference it).
@@ -384,7 +384,7 @@ TEST(EditorHandoff, BrandIntroDoesNotMoveCaptionsOrCuts) {
         HandoffInput input{clipOf("Opening", 0.2, 1.2, c.layout), finished, lines, 1};
         input.introSeconds = 1.0;
         auto settings = settingsFor(folder, EditorHandoffFormat::finalCut);
-        settings.burnInCaptions = false;  // captions travel as a caption lane
+        input.captionsBurnedIn = false;  // captions travel as a caption lane
         const auto outcome = writeEditorHandoff({input}, project, settings);
         ASSERT_FALSE(outcome.failed()) << outcome.error.toStdString();
         ASSERT_FALSE(outcome.writtenFiles.isEmpty());

@@ -59,9 +59,8 @@ TEST(ExportBrandImage, ALogoFfmpegCannotReadIsNamedInASentence) {
         ClipExportRequest request;
         request.project = core::Project::create(QStringLiteral("Launch"), source, 2.0);
         request.clip.id = QUuid::createUuid();
-        request.clip.projectId = request.project.id;
         request.clip.title = QStringLiteral("Launch day");
-        request.clip.endTime = 2.0;
+        request.clip.look.endTime = 2.0;
         request.settings.outputFolder = dir.filePath("Exports");
         request.settings.maxOutputShortEdge = 180;
         request.settings.openFolderAfterExport = false;

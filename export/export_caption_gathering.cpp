@@ -108,8 +108,7 @@ GatheredCaptionLines gatherExportCaptionLines(const ExportCaptionSources& source
     // The user's burn-in switch stands: the lines are gathered for the
     // sidecars and the hand-off whether or not they are drawn in.
     qCInfo(lcExportCaptions).noquote()
-        << "[Export] Loaded captions for" << captionsByClip.size()
-        << "clip(s) — burnIn=" + QString(settings.burnInCaptions ? "true" : "false");
+        << "[Export] Loaded captions for" << captionsByClip.size() << "clip(s)";
     if (!gathered.withoutTranscript.isEmpty())
         qCWarning(lcExportCaptions).noquote()
             << "[Export] No transcript to caption" << gathered.withoutTranscript.size()

@@ -56,15 +56,14 @@ protected:
         ClipExportRequest r;
         r.project = core::Project::create(QStringLiteral("Launch"), source_, 4.0);
         r.clip.id = QUuid::createUuid();
-        r.clip.projectId = r.project.id;
         r.clip.title = QStringLiteral("Launch day");
-        r.clip.startTime = 0.0;
-        r.clip.endTime = 4.0;
+        r.clip.look.startTime = 0.0;
+        r.clip.look.endTime = 4.0;
         r.captions = {captions::CaptionLine::make(QStringLiteral("we launch today"), 0.5, 2.0)};
         r.settings.outputFolder = folder;
         r.settings.maxOutputShortEdge = 360;
         r.settings.openFolderAfterExport = false;
-        r.settings.burnInCaptions = false;
+        r.burnInCaptions = false;
         r.settings.exportSRT = true;
         r.settings.exportTXT = true;
         return r;
@@ -112,6 +111,7 @@ TEST_F(ExportDiskFullTest, TheBatchOutcomeCarriesTheSentence) {
     batch.clips = {one.clip};
     batch.captionsByClip.insert(one.clip.id, one.captions);
     batch.settings = one.settings;
+    batch.burnInCaptions = one.burnInCaptions;
     batch.settings.sendNotification = false;
     const ExportOutcome outcome = service().exportClips(batch);
     EXPECT_EQ(outcome.status, ExportStatus::failed);
@@ -167,7 +167,7 @@ TEST(ExportTextFiles, AReadMeThatFindsNoRoomIsNamedNotPassedOver) {
     HandoffEnvironment environment = HandoffEnvironment::standard();
     environment.probeVideoSize = [](const QString&) { return std::pair{1080, 1920}; };
     const HandoffOutcome outcome = writeEditorHandoff(
-        {{one, clip, {}, 1}},
+        {{ExportClip::of(one), clip, {}, 1}},
         core::Project::create(QStringLiteral("Talk"), clips.filePath("source.mp4"), 60), settings,
         environment);
     EXPECT_FALSE(outcome.failed()) << outcome.error.toStdString();

@@ -69,6 +69,7 @@ struct FinishedClip {
     captions::CaptionLines captions;  // on the finished file's time line
     double introSeconds = 0.0;        // where the clip starts in the finished file
     ExportSettings effectiveSettings;
+    bool captionsBurnedIn = false;
 };
 
 // The console lines naming the source a clip is rendered from.
@@ -98,19 +99,20 @@ void logSource(const core::Project& project, const QString& tag, const QString& 
               project.editingMediaURL.has_value());
 }
 
-// What a clip's render shows: its look as stored with the given caption
-// lines, described by the one render builder for the road's destination.
-render::ClipRenderRequest describeClipRender(Road road, const core::Clip& clip,
+// What a clip's render shows: its look with the given caption lines,
+// described by the one render builder for the road's destination.
+render::ClipRenderRequest describeClipRender(Road road, const ExportClip& clip,
                                              const core::Project& project,
                                              const captions::CaptionLines& captionLines,
                                              const captions::CaptionStyle& style,
-                                             const ExportSettings& settings,
+                                             const ExportSettings& settings, bool burnInCaptions,
                                              const brandkit::BrandKit& kit) {
-    model::ClipLook look = model::ClipLook::of(clip);
+    model::ClipLook look = clip.look;
     look.captionLines = captionLines;
     render::RenderDestination destination = road == Road::single
                                                 ? render::RenderDestination::post(settings)
                                                 : render::RenderDestination::fileExport(settings);
+    destination.burnInCaptions = burnInCaptions;
     destination.fallbackCaptionStyle = style;
     render::ClipRenderRequest request =
         render::buildClipRenderRequest(look, project, kit, destination);
@@ -235,11 +237,11 @@ render::ClipRenderRequest publishRender(Road road, render::ClipRenderRequest req
 }
 
 // Renders one clip into the export folder with its sidecars.
-FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Project& project,
+FinishedClip exportOneClip(Road road, const ExportClip& clip, const core::Project& project,
                            const captions::CaptionLines& captionLines,
                            const captions::CaptionStyle& style, const ExportSettings& settings,
-                           const brandkit::BrandKit& kit, const ClipReports& reports,
-                           const core::CancellationToken& token,
+                           bool burnInCaptions, const brandkit::BrandKit& kit,
+                           const ClipReports& reports, const core::CancellationToken& token,
                            const std::optional<QString>& fileTitle = std::nullopt) {
     const QString fileName = OutputFiles::fileNameForTitle(fileTitle.value_or(clip.title));
     // The name is free for its sidecars and its editor documents too.
@@ -249,7 +251,7 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
         companions << QStringLiteral("xml");
     FinishedClip done;
     const render::ClipRenderRequest described =
-        describeClipRender(road, clip, project, captionLines, style, settings, kit);
+        describeClipRender(road, clip, project, captionLines, style, settings, burnInCaptions, kit);
     const render::ClipRenderRequest finished = publishRender(
         road, described, settings.outputFolder, fileName, companions,
         [&] { checkClipCanRender(described, project.title, clip.title); }, kit, reports, token,
@@ -259,6 +261,7 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     // the joined video. A full disk fails the whole clip: its video goes too.
     done.outputPath = finished.outputPath;
     done.effectiveSettings = finished.settings;
+    done.captionsBurnedIn = finished.burnInCaptions;
     done.captions = CaptionSidecars::shifted(captionLines, done.introSeconds);
     if (reports.finishing) reports.finishing();
     try {
@@ -270,7 +273,7 @@ FinishedClip exportOneClip(Road road, const core::Clip& clip, const core::Projec
     return done;
 }
 
-ExportProgress singleProgress(const core::Clip& clip, double clipProgress, double overall,
+ExportProgress singleProgress(const ExportClip& clip, double clipProgress, double overall,
                               ExportPhase phase, const QString& detail) {
     return {0, 1, clipProgress, overall, clip.title, phase, detail};
 }
@@ -313,7 +316,7 @@ ExportService::ExportService(Services services) : services_(std::move(services))
 ClipExportResult ExportService::exportClip(const ClipExportRequest& request,
                                            const ExportProgressCallback& progress,
                                            const core::CancellationToken& token) const {
-    const core::Clip& clip = request.clip;
+    const ExportClip& clip = request.clip;
     logSource(request.project, QStringLiteral("[Export] "), QStringLiteral("Exporting "));
     ClipReports reports;
     if (progress) {
@@ -335,15 +338,15 @@ ClipExportResult ExportService::exportClip(const ClipExportRequest& request,
                                     QStringLiteral("Writing sidecars & metadata")));
         };
     }
-    const FinishedClip done =
-        exportOneClip(Road::single, clip, request.project, request.captions, request.captionStyle,
-                      request.settings, services_.activeBrandKit(), reports, token);
+    const FinishedClip done = exportOneClip(
+        Road::single, clip, request.project, request.captions, request.captionStyle,
+        request.settings, request.burnInCaptions, services_.activeBrandKit(), reports, token);
     ClipExportResult result;
     result.outputPath = done.outputPath;
     result.sidecarPaths = done.sidecarPaths;
-    result.handoff =
-        writeEditorHandoff({{clip, done.outputPath, done.captions, 1, done.introSeconds}},
-                           request.project, done.effectiveSettings);
+    result.handoff = writeEditorHandoff(
+        {{clip, done.outputPath, done.captions, 1, done.introSeconds, done.captionsBurnedIn}},
+        request.project, done.effectiveSettings);
     // A hand-off the user asked for and did not get fails the export; the
     // video and its sidecars stay where they were written.
     if (result.handoff.failed()) {
@@ -355,15 +358,16 @@ ClipExportResult ExportService::exportClip(const ClipExportRequest& request,
 
 render::ClipRenderRequest ExportService::describeRender(const ClipExportRequest& request) const {
     return describeClipRender(Road::single, request.clip, request.project, request.captions,
-                              request.captionStyle, request.settings, services_.activeBrandKit());
+                              request.captionStyle, request.settings, request.burnInCaptions,
+                              services_.activeBrandKit());
 }
 
 render::ClipRenderRequest ExportService::describeRender(const BatchExportRequest& request,
-                                                        const core::Clip& clip) const {
+                                                        const ExportClip& clip) const {
     return describeClipRender(Road::batch, clip, request.project,
                               request.captionsByClip.value(clip.id, captions::CaptionLines{}),
                               request.fallbackCaptionStyle, request.settings,
-                              services_.activeBrandKit());
+                              request.burnInCaptions, services_.activeBrandKit());
 }
 
 QString ExportService::exportClip(const render::ClipRenderRequest& described, const QString& title,
@@ -392,7 +396,7 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
     };
 
     for (int i = 0; i < n; ++i) {
-        const core::Clip& clip = request.clips[static_cast<size_t>(i)];
+        const ExportClip& clip = request.clips[static_cast<size_t>(i)];
         try {
             token.throwIfCancelled();
             const captions::CaptionLines captionLines =
@@ -422,14 +426,15 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
                                        : std::nullopt;
             const FinishedClip done = exportOneClip(
                 Road::batch, clip, request.project, captionLines, request.fallbackCaptionStyle,
-                request.settings, services_.activeBrandKit(), reports, token, fileTitle);
-            if (done.effectiveSettings.burnInCaptions && captionLines.empty() &&
+                request.settings, request.burnInCaptions, services_.activeBrandKit(), reports,
+                token, fileTitle);
+            if (done.captionsBurnedIn && captionLines.empty() &&
                 request.clipsWithoutTranscript.contains(clip.id))
                 uncaptioned << clip.title;
             outcome.outputPaths << done.outputPath;
             outcome.sidecarPaths << done.sidecarPaths;
-            handoffInputs.push_back(
-                {clip, done.outputPath, done.captions, i + 1, done.introSeconds});
+            handoffInputs.push_back({clip, done.outputPath, done.captions, i + 1, done.introSeconds,
+                                     done.captionsBurnedIn});
         } catch (const core::CancelledError&) {
             outcome.status = ExportStatus::cancelled;
         } catch (const core::Error& error) {

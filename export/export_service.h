@@ -4,9 +4,9 @@
 #include "captions/caption_line.h"
 #include "captions/caption_style.h"
 #include "core/cancellation.h"
-#include "core/clip.h"
 #include "core/project.h"
 #include "export/editor_handoff.h"
+#include "export/export_clip.h"
 #include "export/model/export_progress.h"
 #include "export/model/export_settings.h"
 #include "render/clip_render_request.h"
@@ -22,20 +22,25 @@
 
 namespace vantorel::exporting {
 
-// One description of a clip's render, whoever renders it (the export sheet,
-// social posting): the clip as stored or as the editor holds it (source range
-// and cuts, framing, caption style, colour, audio mix and voice-over, border,
-// hook text), its caption lines, and the settings (shape, size, codec,
-// burn-in switch, hook card). The brand kit's layers (logo, call to action,
-// headline card, intro and outro) are added by the service that renders it.
-// Also the road of any caller that needs a single MP4 with no progress sheet.
+// One description of a clip's render, whoever renders it (social posting and
+// other one-off renders): the clip's look as stored or as the editor holds it
+// (source range and cuts, framing, caption style and switch, colour, audio
+// mix and voice-over, border, hook card and text), its caption lines, the
+// settings (shape, size, codec) and the caller's burn-in switch. The brand
+// kit's layers (logo, call to action, headline card, intro and outro) are
+// added by the service that renders it. Also the road of any caller that
+// needs a single MP4 with no progress sheet.
 struct ClipExportRequest {
-    core::Clip clip;
+    ExportClip clip;
     core::Project project;
-    captions::CaptionLines captions;  // on the clip's output time line; may be empty
+    // On the clip's output time line; may be empty. They stand for the
+    // look's own lines.
+    captions::CaptionLines captions;
     // The caption style of a clip without a readable stored one.
     captions::CaptionStyle captionStyle;
     ExportSettings settings;
+    // Captions are drawn in when this and the clip's own switch are on.
+    bool burnInCaptions = true;
 };
 
 // What one clip export left in the export folder.
@@ -48,12 +53,17 @@ struct ClipExportResult {
 // The clips of one project to export from the export sheet, in order.
 struct BatchExportRequest {
     core::Project project;
-    std::vector<core::Clip> clips;
-    // Each clip's caption lines, by clip id; a clip without an entry has none.
+    // Each with its own look: its hook card and text, its caption switch.
+    std::vector<ExportClip> clips;
+    // Each clip's caption lines, by clip id; a clip without an entry has
+    // none. They stand for the looks' own lines.
     QHash<QUuid, captions::CaptionLines> captionsByClip;
     // The style of a clip whose own stored style cannot be read.
     captions::CaptionStyle fallbackCaptionStyle;
     ExportSettings settings;
+    // The export sheet's burn-in switch: captions are drawn into the clips
+    // whose own caption switch is on.
+    bool burnInCaptions = true;
     // Clips without caption lines that may hold speech (their project has no
     // transcript to caption them from): burning captions into one says so.
     QSet<QUuid> clipsWithoutTranscript = {};
@@ -81,9 +91,10 @@ struct ExportOutcome {
     QStringList warnings;
 };
 
-// Turns clips into finished MP4 files in the export folder through the render
-// area: framing, captions (when the user's burn-in switch is on), brand
-// overlays, audio mix and voice-over, hook card, brand intro and outro,
+// Turns clips' looks into finished MP4 files in the export folder through the
+// render area: framing, captions (when the request's burn-in switch and the
+// clip's own are on), brand overlays, audio mix and voice-over, each clip's
+// hook card, brand intro and outro,
 // ".srt"/".txt" sidecars and the editor hand-off.
 //
 // Every file is written under a temporary name in the destination folder and
@@ -118,15 +129,17 @@ public:
 
     // The render a single-clip export of `request` makes, before its output
     // path is chosen: framing, cut plan, grade, mix and voice-over, border,
-    // captions (burned in when the settings' switch and the clip's own caption
+    // captions (burned in when the request's switch and the clip's own caption
     // switch are on), the kit's logo, call to action and headline card, the
-    // hook card and the kit's shape. Checks nothing on disk and never throws.
+    // clip's hook card and the kit's shape. Checks nothing on disk and never
+    // throws.
     render::ClipRenderRequest describeRender(const ClipExportRequest& request) const;
     // The render the batch export makes of `clip`, one of the request's clips
-    // (its own caption lines, the batch's settings), before its output path
-    // is chosen. Checks nothing on disk and never throws.
+    // (its own look and caption lines, the batch's settings and burn-in
+    // switch), before its output path is chosen. Checks nothing on disk and
+    // never throws.
     render::ClipRenderRequest describeRender(const BatchExportRequest& request,
-                                             const core::Clip& clip) const;
+                                             const ExportClip& clip) const;
 
     // The same single-clip road for a render described by describeRender,
     // into a folder and file name of the caller's (social posting): makes the

@@ -170,7 +170,7 @@ TEST_F(ExportServiceTest, OneClipIsAPlayableFileAtTheChosenShape) {
         s.aspectRatio = c.aspect;
         std::vector<ExportProgress> reports;
         const auto result =
-            service().exportClip({clip("Shape: " + rawValue(c.aspect), 0.5, 1.5),
+            service().exportClip({ExportClip::of(clip("Shape: " + rawValue(c.aspect), 0.5, 1.5)),
                                   project_,
                                   {},
                                   captions::CaptionStyle{},
@@ -226,13 +226,15 @@ TEST_F(ExportServiceTest, TwoSpeakerAndBrandShapeRulesOfBothRoads) {
         s.aspectRatio = c.settingsAspect;
         QString path;
         if (c.batch) {
-            const auto outcome =
-                service().exportClips({project_, {clip}, {}, captions::CaptionStyle{}, s});
+            const auto outcome = service().exportClips(
+                {project_, {ExportClip::of(clip)}, {}, captions::CaptionStyle{}, s});
             ASSERT_EQ(outcome.outputPaths.size(), 1);
             path = outcome.outputPaths[0];
         } else {
             path =
-                service().exportClip({clip, project_, {}, captions::CaptionStyle{}, s}).outputPath;
+                service()
+                    .exportClip({ExportClip::of(clip), project_, {}, captions::CaptionStyle{}, s})
+                    .outputPath;
         }
         EXPECT_EQ(fx::probeVideoSize(path), c.size);
     }
@@ -242,16 +244,16 @@ TEST_F(ExportServiceTest, TwoSpeakerAndBrandShapeRulesOfBothRoads) {
 // caption switch (the editor's) are both on; the sidecars keep the lines.
 TEST_F(ExportServiceTest, CaptionsAreBurnedOnlyWhenTheSwitchIsOn) {
     const auto render = [&](bool burnIn, bool withCaptions, bool clipCaptionsOn) {
-        ExportSettings s = settings();
-        s.burnInCaptions = burnIn;
+        const ExportSettings s = settings();
         captions::CaptionStyle style;
         core::Clip c = clip("Burn", 0.0, 1.0);
         captions::CaptionStyle stored;
         stored.isEnabled = clipCaptionsOn;
         c.captionStyleJSON = stored.toJsonText();
         return service()
-            .exportClip({c, project_,
-                         withCaptions ? bigCaption(0.0, 1.0) : captions::CaptionLines{}, style, s})
+            .exportClip({ExportClip::of(c), project_,
+                         withCaptions ? bigCaption(0.0, 1.0) : captions::CaptionLines{}, style, s,
+                         burnIn})
             .outputPath;
     };
     const QImage none = fx::grabFrame(render(true, false, true), 0.5);
@@ -277,12 +279,14 @@ TEST_F(ExportServiceTest, CaptionsAreBurnedOnlyWhenTheSwitchIsOn) {
 // reads, so the render carries the clip's own.
 TEST_F(ExportServiceTest, TheRenderCarriesTheClipsEmojiSuggestions) {
     core::Clip c = clip("Emoji", 0.0, 1.0);
-    EXPECT_FALSE(service().describeRender({c, project_, {}, {}, settings()}).llmEmojis);
+    EXPECT_FALSE(
+        service().describeRender({ExportClip::of(c), project_, {}, {}, settings()}).llmEmojis);
     core::ClipRationale rationale;
     rationale.llmEmojis = std::vector<core::ClipRationale::LLMEmoji>{
         {QStringLiteral("\U0001F680"), QStringLiteral("launch day")}};
     c.rationaleJSON = rationale.toJsonText();
-    const auto described = service().describeRender({c, project_, {}, {}, settings()});
+    const auto described =
+        service().describeRender({ExportClip::of(c), project_, {}, {}, settings()});
     ASSERT_TRUE(described.llmEmojis);
     EXPECT_EQ(*described.llmEmojis, *rationale.llmEmojis);
 }
@@ -299,8 +303,8 @@ TEST_F(ExportServiceTest, IntroAndOutroJoinAndSidecarsFollowTheIntro) {
     kit_.introEnabled = kit_.outroEnabled = true;
     ExportSettings s = settings();
     s.exportSRT = s.exportTXT = true;
-    const auto result = service().exportClip(
-        {clip("Bookends", 1.0, 3.0), project_, bigCaption(0.5, 1.5), captions::CaptionStyle{}, s});
+    const auto result = service().exportClip({ExportClip::of(clip("Bookends", 1.0, 3.0)), project_,
+                                              bigCaption(0.5, 1.5), captions::CaptionStyle{}, s});
 
     // The joined video runs intro, clip, outro (the clip may carry two frames
     // of encoder delay at its start).
@@ -321,8 +325,11 @@ TEST_F(ExportServiceTest, IntroAndOutroJoinAndSidecarsFollowTheIntro) {
     // A switched-off or missing intro leaves the clip as rendered.
     kit_.outroEnabled = false;
     QFile::remove(intro);
-    const auto plain = service().exportClip(
-        {clip("Bookends", 1.0, 3.0), project_, {}, captions::CaptionStyle{}, settings()});
+    const auto plain = service().exportClip({ExportClip::of(clip("Bookends", 1.0, 3.0)),
+                                             project_,
+                                             {},
+                                             captions::CaptionStyle{},
+                                             settings()});
     EXPECT_TRUE(plain.outputPath.endsWith("/Bookends 2.mp4"));
     EXPECT_NEAR(videoDuration(plain.outputPath), 2.0, kFrame + 1e-3);
 }
@@ -331,7 +338,9 @@ TEST_F(ExportServiceTest, ConcurrentExportsOfOneTitleWriteTwoFiles) {
     const core::Clip c = clip("Same title", 0.0, 1.0);
     const ExportService svc = service();
     auto one = [&] {
-        return svc.exportClip({c, project_, {}, captions::CaptionStyle{}, settings()}).outputPath;
+        return svc
+            .exportClip({ExportClip::of(c), project_, {}, captions::CaptionStyle{}, settings()})
+            .outputPath;
     };
     auto a = std::async(std::launch::async, one);
     auto b = std::async(std::launch::async, one);
@@ -355,13 +364,13 @@ TEST_F(ExportServiceTest, AFolderThatCannotBeMadeIsReportedByEachRoad) {
     ExportSettings blocked = settings();
     blocked.outputFolder = dir_.filePath("taken/exports");
     const ExportOutcome batch =
-        service().exportClips({project_, {clip("One", 0.0, 1.0)}, {}, {}, blocked});
+        service().exportClips({project_, {ExportClip::of(clip("One", 0.0, 1.0))}, {}, {}, blocked});
     EXPECT_EQ(batch.status, ExportStatus::failed);
     EXPECT_EQ(batch.errorMessage,
               "Could not create the export folder " + blocked.outputFolder + ": Not a directory.");
     EXPECT_TRUE(batch.outputPaths.isEmpty());
     try {
-        service().exportClip({clip("One", 0.0, 1.0), project_, {}, {}, blocked});
+        service().exportClip({ExportClip::of(clip("One", 0.0, 1.0)), project_, {}, {}, blocked});
         ADD_FAILURE() << "exported into a file";
     } catch (const media::FFmpegError& error) {
         EXPECT_EQ(error.kind(), media::FFmpegError::Kind::outputFolderNotWritable);
@@ -391,7 +400,8 @@ TEST_F(ExportServiceTest, RefusedInputsLeaveNothingBehind) {
     };
     // A file export and a post's render refuse each clip with the same words.
     for (const auto& c : cases) {
-        const ClipExportRequest request{c.clip, project_, {}, captions::CaptionStyle{}, settings()};
+        const ClipExportRequest request{
+            ExportClip::of(c.clip), project_, {}, captions::CaptionStyle{}, settings()};
         try {
             service().exportClip(request);
             ADD_FAILURE() << "exported " << c.clip.title.toStdString();
@@ -411,18 +421,24 @@ TEST_F(ExportServiceTest, RefusedInputsLeaveNothingBehind) {
     // A render or a join that fails takes its temporary files with it.
     core::Project broken = project_;
     broken.sourceVideoURL = fx::makeGarbageFile(dir_.filePath("garbage.mp4"));
-    EXPECT_THROW(service().exportClip(
-                     {clip("Broken", 0.0, 1.0), broken, {}, captions::CaptionStyle{}, settings()}),
+    EXPECT_THROW(service().exportClip({ExportClip::of(clip("Broken", 0.0, 1.0)),
+                                       broken,
+                                       {},
+                                       captions::CaptionStyle{},
+                                       settings()}),
                  core::Error);
     // An intro that is no video is refused before the clip is rendered.
     kit_.introVideoPath = fx::makeGarbageFile(dir_.filePath("garbage-intro.mp4"));
     bool rendered = false;
     try {
-        service().exportClip(
-            {clip("Bad intro", 0.0, 1.0), project_, {}, captions::CaptionStyle{}, settings()},
-            [&](const ExportProgress& p) {
-                rendered = rendered || p.phase == ExportPhase::encoding;
-            });
+        service().exportClip({ExportClip::of(clip("Bad intro", 0.0, 1.0)),
+                              project_,
+                              {},
+                              captions::CaptionStyle{},
+                              settings()},
+                             [&](const ExportProgress& p) {
+                                 rendered = rendered || p.phase == ExportPhase::encoding;
+                             });
         ADD_FAILURE() << "exported with a bad intro";
     } catch (const core::Error& error) {
         EXPECT_EQ(error.userMessage().toStdString(),
@@ -435,15 +451,20 @@ TEST_F(ExportServiceTest, RefusedInputsLeaveNothingBehind) {
     kit_.introVideoPath.reset();
     core::CancellationToken cancelled;
     cancelled.cancel();
-    EXPECT_THROW(
-        service().exportClip(
-            {clip("Cancelled", 0.0, 1.0), project_, {}, captions::CaptionStyle{}, settings()}, {},
-            cancelled),
-        core::CancelledError);
+    EXPECT_THROW(service().exportClip({ExportClip::of(clip("Cancelled", 0.0, 1.0)),
+                                       project_,
+                                       {},
+                                       captions::CaptionStyle{},
+                                       settings()},
+                                      {}, cancelled),
+                 core::CancelledError);
     EXPECT_EQ(folderEntries(), QStringList());
     // A clip of exactly half a second renders.
-    EXPECT_NO_THROW(service().exportClip(
-        {clip("Half", 1.0, 1.5), project_, {}, captions::CaptionStyle{}, settings()}));
+    EXPECT_NO_THROW(service().exportClip({ExportClip::of(clip("Half", 1.0, 1.5)),
+                                          project_,
+                                          {},
+                                          captions::CaptionStyle{},
+                                          settings()}));
 }
 
 // A post's render names its source as the file export does: the processing
@@ -455,7 +476,8 @@ TEST_F(ExportServiceTest, BothSingleClipRoadsNameTheirSourceAlike) {
     withMaster.cfrMasterFrameRate = 30.0;
     withMaster.editingMediaURL = dir_.filePath("proxy.mp4");
     const core::Clip c = clip("Named", 0.0, 1.0);
-    const ClipExportRequest request{c, withMaster, {}, captions::CaptionStyle{}, settings()};
+    const ClipExportRequest request{
+        ExportClip::of(c), withMaster, {}, captions::CaptionStyle{}, settings()};
     const auto sourceLines = [](const fx::ConsoleLines& console) {
         QStringList lines;
         for (const QString& line : console.starting(QStringLiteral("[Export] ")))
@@ -497,7 +519,8 @@ TEST_F(ExportServiceTest, TheSingleRoadMakesItsFolderBeforeItChecksTheClip) {
 
     QString single;
     try {
-        service().exportClip({shortClip, project_, {}, captions::CaptionStyle{}, unmakeable});
+        service().exportClip(
+            {ExportClip::of(shortClip), project_, {}, captions::CaptionStyle{}, unmakeable});
     } catch (const core::Error& error) {
         single = error.userMessage();
     }
@@ -505,15 +528,16 @@ TEST_F(ExportServiceTest, TheSingleRoadMakesItsFolderBeforeItChecksTheClip) {
     EXPECT_NE(single, trim) << "the folder comes first";
     BatchExportRequest batch;
     batch.project = project_;
-    batch.clips = {shortClip};
+    batch.clips = {ExportClip::of(shortClip)};
     batch.settings = unmakeable;
     EXPECT_EQ(service().exportClips(batch).errorMessage, trim) << "the batch checks the clip first";
 
     // In a folder it can make, the inputs are reported gathered, then the trim refused.
     QStringList details;
     try {
-        service().exportClip({shortClip, project_, {}, captions::CaptionStyle{}, settings()},
-                             [&](const ExportProgress& p) { details << p.phaseDetail; });
+        service().exportClip(
+            {ExportClip::of(shortClip), project_, {}, captions::CaptionStyle{}, settings()},
+            [&](const ExportProgress& p) { details << p.phaseDetail; });
         ADD_FAILURE() << "exported a clip of a quarter second";
     } catch (const core::Error& error) {
         EXPECT_EQ(error.userMessage(), trim);
@@ -539,7 +563,11 @@ TEST_F(ExportServiceTest, BatchReportsNotifiesAndAppliesEachClipsAudio) {
     voiced.voiceOverPath = treatments::VoiceOverPaths::storedPath(take);
     voiced.audioAdjustmentsJSON = muted.toJSONText();
     BatchExportRequest request{
-        project_, {quiet, loud, voiced}, {}, captions::CaptionStyle{}, settings()};
+        project_,
+        {ExportClip::of(quiet), ExportClip::of(loud), ExportClip::of(voiced)},
+        {},
+        captions::CaptionStyle{},
+        settings()};
     request.captionsByClip.insert(loud.id, bigCaption(0.0, 1.0));
     request.settings.exportSRT = true;
     request.settings.setEditorHandoffFormat(EditorHandoffFormat::finalCut);
@@ -608,15 +636,16 @@ TEST_F(ExportServiceTest, AFailedHandoffFailsTheExportAndKeepsItsVideos) {
         database_.saveClip(one);
         QString message;
         if (c.batch) {
-            const ExportOutcome outcome =
-                service().exportClips({project_, {one}, {}, captions::CaptionStyle{}, handoff});
+            const ExportOutcome outcome = service().exportClips(
+                {project_, {ExportClip::of(one)}, {}, captions::CaptionStyle{}, handoff});
             EXPECT_EQ(outcome.status, ExportStatus::failed);
             EXPECT_EQ(outcome.outputPaths, QStringList{dir_.filePath(c.video)});
             message = outcome.errorMessage;
             EXPECT_TRUE(notices_.isEmpty()) << "no completion notice for a failed export";
         } else {
             try {
-                service().exportClip({one, project_, {}, captions::CaptionStyle{}, handoff});
+                service().exportClip(
+                    {ExportClip::of(one), project_, {}, captions::CaptionStyle{}, handoff});
                 ADD_FAILURE() << "a failed hand-off must fail the export";
             } catch (const core::Error& error) {
                 message = error.userMessage();
@@ -635,8 +664,12 @@ TEST_F(ExportServiceTest, CaptionsMissingFromSpokenClipsAreNamedAndFilesTakeThei
     const core::Clip two = clip("Two", 1.0, 2.0);
     for (const bool burnIn : {true, false}) {
         SCOPED_TRACE(burnIn ? "burn-in on" : "burn-in off");
-        BatchExportRequest request{project_, {one, two}, {}, captions::CaptionStyle{}, settings()};
-        request.settings.burnInCaptions = burnIn;
+        BatchExportRequest request{project_,
+                                   {ExportClip::of(one), ExportClip::of(two)},
+                                   {},
+                                   captions::CaptionStyle{},
+                                   settings()};
+        request.burnInCaptions = burnIn;
         request.clipsWithoutTranscript = {one.id, two.id};
         request.fileTitles.insert(one.id, "Given Name");
         const ExportOutcome outcome = service().exportClips(request);
@@ -669,8 +702,9 @@ TEST_F(ExportServiceTest, CaptionsMissingFromSpokenClipsAreNamedAndFilesTakeThei
 }
 
 TEST_F(ExportServiceTest, BatchCancelledOrFailedKeepsFinishedClipsOnly) {
-    const std::vector<core::Clip> clips{clip("One", 0.0, 1.0), clip("Two", 1.0, 3.5),
-                                        clip("Three", 0.0, 1.0)};
+    const std::vector<ExportClip> clips{ExportClip::of(clip("One", 0.0, 1.0)),
+                                        ExportClip::of(clip("Two", 1.0, 3.5)),
+                                        ExportClip::of(clip("Three", 0.0, 1.0))};
     // Cancelled while the second clip renders.
     core::CancellationToken token;
     const ExportOutcome cancelled = service().exportClips(
@@ -688,8 +722,8 @@ TEST_F(ExportServiceTest, BatchCancelledOrFailedKeepsFinishedClipsOnly) {
     EXPECT_TRUE(notices_.isEmpty());
 
     // A clip that cannot be exported stops the run with its message.
-    std::vector<core::Clip> withBad = clips;
-    withBad[1].endTime = withBad[1].startTime + 0.2;
+    std::vector<ExportClip> withBad = clips;
+    withBad[1].look.endTime = withBad[1].look.startTime + 0.2;
     const ExportOutcome failed =
         service().exportClips({project_, withBad, {}, captions::CaptionStyle{}, settings()});
     EXPECT_EQ(failed.status, ExportStatus::failed);

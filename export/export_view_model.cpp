@@ -13,18 +13,12 @@
 #include <QPointer>
 #include <QUrl>
 
-#include <algorithm>
 #include <cmath>
 
 namespace vantorel::exporting {
 
 namespace {
 Q_LOGGING_CATEGORY(lcExportRun, "vantorel.export.run")
-
-// A hook card plays at most 2 seconds on an export.
-double exportHookDuration(double duration) {
-    return std::isfinite(duration) ? std::min(duration, 2.0) : 2.0;
-}
 
 // A completed run's clips, each as it was handed in, read as exported (that
 // column only: the rest of a row may have changed since the sheet opened). A
@@ -145,8 +139,6 @@ ExportViewModel::Opening ExportViewModel::gridOpening(std::vector<core::Clip> cl
             opened.look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
         opened.look.captionStyle->isEnabled = true;
         opened.look.captionsOn = true;
-        // A single clip exports with the hook card it was edited to open with.
-        if (clips.size() != 1) opened.look.hookCard = {};
         opening.look = opened;
     }
     opening.clips = std::move(clips);
@@ -166,14 +158,10 @@ void ExportViewModel::open(Opening opening) {
     QString title = look ? look->title.trimmed() : QString();
     if (title.isEmpty() && !opening_.clips.empty()) title = opening_.clips.front().title;
     editableTitle_ = language::cleanTitleText(title);
-    settings_.hookFrameEnabled = look && look->look.hookCard.enabled;
-    settings_.hookFrameOverlayText = look ? look->hookFrameText : QString();
-    settings_.hookFrameDuration =
-        exportHookDuration(look ? look->look.hookCard.duration : model::HookCard::kDefaultDuration);
     if (look) {
-        settings_.burnInCaptions = look->look.captionsOn;
+        burnInCaptions_ = look->look.captionsOn;
         captionStyle_ = look->look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
-        captionStyle_.isEnabled = settings_.burnInCaptions;
+        captionStyle_.isEnabled = burnInCaptions_;
     }
     emit changed();
 }
@@ -190,7 +178,7 @@ void ExportViewModel::setEditableTitle(const QString& title) {
 }
 
 void ExportViewModel::setBurnInCaptions(bool on) {
-    settings_.burnInCaptions = on;
+    burnInCaptions_ = on;
     captionStyle_.isEnabled = on;
     emit changed();
 }
@@ -240,13 +228,15 @@ void ExportViewModel::start() {
     captions::CaptionStyle style =
         look ? look->look.captionStyleOr(model::ClipLook::defaultCaptionStyle()) : captionStyle_;
     style.isEnabled = true;
-    settings_.hookFrameEnabled = look && look->look.hookCard.enabled;
-    settings_.hookFrameOverlayText = look ? look->hookFrameText : QString();
 
     Start start;
     start.project = opening_.project;
     start.clips = opening_.clips;
-    if (look) start.initialCaptions = look->captions;
+    if (look) {
+        start.initialCaptions = look->captions;
+        start.firstClipHookCard = look->look.hookCard;
+        start.firstClipHookText = look->hookFrameText;
+    }
     start.sheetFirstClipId = opening_.clips.front().id;
     if (count == 1) {
         core::Clip& clip = start.clips.front();
@@ -256,10 +246,9 @@ void ExportViewModel::start() {
             start.editorCaptions = state.captions;
             style = state.look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
             style.isEnabled = state.look.captionsOn;
-            settings_.burnInCaptions = state.look.captionsOn;
-            settings_.hookFrameEnabled = state.look.hookCard.enabled;
-            settings_.hookFrameOverlayText = state.hookFrameText;
-            settings_.hookFrameDuration = exportHookDuration(state.look.hookCard.duration);
+            burnInCaptions_ = state.look.captionsOn;
+            start.firstClipHookCard = state.look.hookCard;
+            start.firstClipHookText = state.hookFrameText;
             // The name the user typed (seeded from the editor's title) stands.
             const QString typed = language::cleanTitleText(editableTitle_);
             if (!typed.isEmpty())
@@ -323,13 +312,23 @@ void ExportViewModel::startExport(const Start& start) {
     sources.editorCaptions = start.editorCaptions;
     sources.initialCaptions = start.initialCaptions;
     sources.sheetFirstClipId = start.sheetFirstClipId;
+    // The sheet's first clip takes the hook card and text the sheet shows;
+    // every other clip its own stored ones.
+    auto lookOf = [first = start.sheetFirstClipId, card = start.firstClipHookCard,
+                   text = start.firstClipHookText](const core::Clip& clip) {
+        ExportClip exported = ExportClip::of(clip);
+        if (clip.id != first) return exported;
+        if (card) exported.look.hookCard = *card;
+        if (!text.trimmed().isEmpty()) exported.look.hookText = text;
+        return exported;
+    };
     launch(
         start.clips, start.project, start.captionStyle,
         [sources, settings, database, gapFill](const core::CancellationToken& token,
                                                const ProgressSink& sink) {
             return gatherExportCaptionLines(sources, settings, *database, gapFill, token, sink);
         },
-        start.fileTitles);
+        start.fileTitles, lookOf);
 }
 
 void ExportViewModel::exportClips(std::vector<core::Clip> clips, const core::Project& project,
@@ -344,7 +343,8 @@ void ExportViewModel::exportClips(std::vector<core::Clip> clips, const core::Pro
 
 void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project& project,
                              const captions::CaptionStyle& style, Gather gather,
-                             QHash<QUuid, QString> fileTitles) {
+                             QHash<QUuid, QString> fileTitles,
+                             std::function<ExportClip(const core::Clip&)> lookOf) {
     runClips_ = clips;
     qCInfo(lcExportRun).noquote() << "[Export] Export started —" << clips.size()
                                   << "clip(s), project: \"" + project.title + "\"";
@@ -356,6 +356,7 @@ void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project&
     const core::CancellationToken token = job_->token();
     core::DatabaseService* database = &store();
     const ExportSettings settings = settings_;
+    const bool burnInCaptions = burnInCaptions_;
     const Runner run = services_.run
                            ? services_.run
                            : [](const BatchExportRequest& request, const ProgressSink& sink,
@@ -380,12 +381,13 @@ void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project&
             token.throwIfCancelled();
             BatchExportRequest request;
             request.project = project;
-            request.clips = clips;
+            for (const core::Clip& clip : clips) request.clips.push_back(lookOf(clip));
             request.captionsByClip = std::move(gathered.byClip);
             request.clipsWithoutTranscript = std::move(gathered.withoutTranscript);
             request.fileTitles = fileTitles;
             request.fallbackCaptionStyle = style;
             request.settings = settings;
+            request.burnInCaptions = burnInCaptions;
             const int count = static_cast<int>(clips.size());
             for (int i = 0; i < count; ++i) {
                 qCInfo(lcExportRun).noquote()

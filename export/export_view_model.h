@@ -13,6 +13,7 @@
 #include "export/export_service.h"
 #include "export/model/export_progress.h"
 #include "export/model/export_settings.h"
+#include "model/clip_look.h"
 
 #include <QHash>
 #include <QObject>
@@ -81,8 +82,7 @@ public:
     };
 
     // What the clip grid opens the sheet with: its clips and the first one's
-    // look as the editor would open it, captions on; a single clip keeps its
-    // hook card, a batch shows none.
+    // look as the editor would open it, captions on.
     static Opening gridOpening(std::vector<core::Clip> clips, const core::Project& project);
 
     // The face the sheet shows, first match wins: a run under way, a completed
@@ -104,6 +104,10 @@ public:
         // The id of the sheet's first clip: editor and opener lines only apply to it.
         QUuid sheetFirstClipId;
         captions::CaptionStyle captionStyle;
+        // The hook card and text the sheet's first clip is exported with (the
+        // editor's, as shown); nothing and empty: its stored card and text.
+        std::optional<model::HookCard> firstClipHookCard;
+        QString firstClipHookText;
     };
 
     explicit ExportViewModel(Services services, QObject* parent = nullptr);
@@ -120,6 +124,10 @@ public:
     void setSettings(const ExportSettings& settings);
     const captions::CaptionStyle& captionStyle() const { return captionStyle_; }
     void setCaptionStyle(const captions::CaptionStyle& style);
+    // The sheet's "Burn captions into export" switch for this sheet (not
+    // stored): captions are drawn into the clips whose own caption switch is
+    // on. On until open() seeds it from the look.
+    bool burnInCaptions() const { return burnInCaptions_; }
 
     bool isExporting() const { return isExporting_; }
     bool isComplete() const { return isComplete_; }
@@ -141,8 +149,8 @@ public:
 
     // ---- Operations -----------------------------------------------------------
     // Takes what the sheet opens with: the editable title (the look's title,
-    // else the first clip's, cleaned), the hook card (none without a look; at
-    // most 2 seconds), and with a look its captions switch and style.
+    // else the first clip's, cleaned) and, with a look, its captions switch
+    // and style.
     void open(Opening opening);
     // The user's edits of the working settings, as the sheet's controls make them.
     void editSettings(const std::function<void(ExportSettings&)>& edit);
@@ -214,9 +222,12 @@ private:
     using Gather =
         std::function<GatheredCaptionLines(const core::CancellationToken&, const ProgressSink&)>;
     // Starts a run: `gather` builds the caption lines on the worker first.
+    // Each clip is exported with the look `lookOf` gives it (its stored one
+    // by default).
     void launch(std::vector<core::Clip> clips, const core::Project& project,
                 const captions::CaptionStyle& style, Gather gather,
-                QHash<QUuid, QString> fileTitles = {});
+                QHash<QUuid, QString> fileTitles = {},
+                std::function<ExportClip(const core::Clip&)> lookOf = ExportClip::of);
     struct RunResult;
     void applyProgress(const Progress& progress);
     void finishRun(const ExportOutcome& outcome);
@@ -229,6 +240,7 @@ private:
     QString editableTitle_;
     ExportSettings settings_;
     captions::CaptionStyle captionStyle_;
+    bool burnInCaptions_ = true;
     bool isExporting_ = false;
     bool isComplete_ = false;
     std::optional<QString> error_;

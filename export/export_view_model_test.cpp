@@ -68,7 +68,7 @@ struct FakeRunner {
             holding = false;
             if (token.isCancelled()) throw core::CancelledError();
             ExportOutcome result = outcome;
-            for (const core::Clip& clip : request.clips)
+            for (const ExportClip& clip : request.clips)
                 if (result.outputPaths.size() < static_cast<qsizetype>(request.clips.size()))
                     result.outputPaths << "/out/" + clip.title + ".mp4";
             return result;
@@ -171,7 +171,7 @@ TEST_F(ExportViewModelTest,
         SCOPED_TRACE(c.name);
         fake_.requests.clear();
         ExportViewModel model(services());
-        model.mutableSettings().burnInCaptions = false;
+        model.setBurnInCaptions(false);
         ExportViewModel::Start start;
         start.project = project_;
         start.clips = c.clips;
@@ -195,7 +195,7 @@ TEST_F(ExportViewModelTest,
             EXPECT_NEAR(lines.front().startTime, 0.0, 0.05);
         }
         // Lines exist, yet the user's switch stays off: nothing forces burn-in.
-        EXPECT_FALSE(request.settings.burnInCaptions);
+        EXPECT_FALSE(request.burnInCaptions);
         EXPECT_TRUE(model.isComplete());
     }
 }
@@ -599,15 +599,11 @@ TEST_F(ExportViewModelTest, OpensWithTheTitleAndLookItIsHanded) {
     ExportEditorSnapshot blank;
     blank.clip = first;
     blank.title = "   ";
-    blank.look.hookCard.duration = 3.5;
     blank.look.captionsOn = false;
     blank.look.captionStyle = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
     ExportEditorSnapshot titled;
     titled.clip = first;
     titled.title = "  \"Soil Secrets\"  ";
-    titled.hookFrameText = "wait for it";
-    titled.look.hookCard.enabled = true;
-    titled.look.hookCard.duration = std::nan("");
     titled.look.captionsOn = true;
 
     struct Case {
@@ -615,9 +611,6 @@ TEST_F(ExportViewModelTest, OpensWithTheTitleAndLookItIsHanded) {
         std::vector<core::Clip> clips;
         std::optional<ExportEditorSnapshot> look;
         QString title;
-        bool hookOn;
-        QString hookText;
-        double hookDuration;
         bool burnIn;
         std::optional<captions::CaptionStyle> style;  // none: the model's own
     };
@@ -626,64 +619,36 @@ TEST_F(ExportViewModelTest, OpensWithTheTitleAndLookItIsHanded) {
     captions::CaptionStyle titledStyle = model::ClipLook::defaultCaptionStyle();
     titledStyle.isEnabled = true;
     const std::vector<Case> cases = {
-        {"no look: the stored switch, no hook card",
+        {"no look: the first clip's title, captions burned in",
          {first, second},
          std::nullopt,
          "Interview",
-         false,
-         {},
-         std::min(model::HookCard::kDefaultDuration, 2.0),
          true,
          std::nullopt},
-        {"a blank title reads the clip's; the card plays at most 2 s",
+        {"a blank title reads the clip's; the look's switch",
          {first},
          blank,
          "Interview",
          false,
-         {},
-         2.0,
-         false,
          blankStyle},
-        {"the look's title, cleaned; its hook card and style",
+        {"the look's title, cleaned; its style",
          {first},
          titled,
          "Soil Secrets",
          true,
-         "wait for it",
-         2.0,
-         true,
          titledStyle},
-        {"no clips",
-         {},
-         std::nullopt,
-         {},
-         false,
-         {},
-         std::min(model::HookCard::kDefaultDuration, 2.0),
-         true,
-         std::nullopt},
+        {"no clips", {}, std::nullopt, {}, true, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ExportViewModel::Services s = services();
-        s.loadSettings = [] {
-            ExportSettings stored;
-            stored.burnInCaptions = true;
-            stored.hookFrameEnabled = true;
-            stored.hookFrameOverlayText = "left over";
-            return stored;
-        };
-        ExportViewModel model(s);
+        ExportViewModel model(services());
         const captions::CaptionStyle own = model.captionStyle();
         QSignalSpy changed(&model, &ExportViewModel::changed);
         model.open({c.clips, project_, c.look, {}});
         EXPECT_GE(changed.count(), 1);
         EXPECT_EQ(model.clipCount(), static_cast<int>(c.clips.size()));
         EXPECT_EQ(model.editableTitle(), c.title);
-        EXPECT_EQ(model.settings().hookFrameEnabled, c.hookOn);
-        EXPECT_EQ(model.settings().hookFrameOverlayText, c.hookText);
-        EXPECT_DOUBLE_EQ(model.settings().hookFrameDuration, c.hookDuration);
-        EXPECT_EQ(model.settings().burnInCaptions, c.burnIn);
+        EXPECT_EQ(model.burnInCaptions(), c.burnIn);
         EXPECT_EQ(model.captionStyle(), c.style.value_or(own));
         EXPECT_EQ(model.screen(), ExportViewModel::Screen::settings);
         EXPECT_TRUE(saved_.empty()) << "opening stores nothing";
@@ -719,7 +684,7 @@ TEST_F(ExportViewModelTest, ChoicesEditTheWorkingSettings) {
     EXPECT_EQ(model.settings().frameRate, 30);
     EXPECT_TRUE(ExportSettings::frameRateExplicitlySet()) << "remembered at once";
     model.setBurnInCaptions(false);
-    EXPECT_FALSE(model.settings().burnInCaptions);
+    EXPECT_FALSE(model.burnInCaptions());
     EXPECT_FALSE(model.captionStyle().isEnabled);
     model.setBurnInCaptions(true);
     EXPECT_TRUE(model.captionStyle().isEnabled);
@@ -746,7 +711,7 @@ TEST_F(ExportViewModelTest, ExportSendsWhatTheSheetShows) {
     ExportEditorSnapshot now = opened;
     now.title = "Editor Title Now";
     now.hookFrameText = "hook now";
-    now.look.hookCard.duration = 5;
+    now.look.hookCard.duration = 1.5;
     now.captions = {
         CaptionLine::make("beans grow fast", 0, 1.5,
                           {WordTiming::make("beans", 0, 0.5), WordTiming::make("grow", 0.6, 1.0),
@@ -824,14 +789,7 @@ TEST_F(ExportViewModelTest, ExportSendsWhatTheSheetShows) {
         SCOPED_TRACE(c.name);
         fake_.requests.clear();
         saved_.clear();
-        ExportViewModel::Services s = services();
-        s.loadSettings = [] {
-            ExportSettings stored;
-            stored.openFolderAfterExport = false;
-            stored.burnInCaptions = true;
-            return stored;
-        };
-        ExportViewModel model(s);
+        ExportViewModel model(services());
         int asked = 0;
         ExportViewModel::Opening opening{c.clips, project_, c.look, {}};
         if (c.fromEditor)
@@ -857,11 +815,11 @@ TEST_F(ExportViewModelTest, ExportSendsWhatTheSheetShows) {
         ASSERT_EQ(fake_.requests.size(), 1u);
         const BatchExportRequest& request = fake_.requests.front();
         ASSERT_EQ(request.clips.size(), c.clips.size());
-        const core::Clip& out = request.clips.front();
+        const ExportClip& out = request.clips.front();
         EXPECT_EQ(out.id, first.id);
         EXPECT_EQ(out.title, c.title);
-        EXPECT_DOUBLE_EQ(out.startTime, c.start);
-        EXPECT_DOUBLE_EQ(out.endTime, c.end);
+        EXPECT_DOUBLE_EQ(out.look.startTime, c.start);
+        EXPECT_DOUBLE_EQ(out.look.endTime, c.end);
         if (c.clips.size() > 1) {
             EXPECT_EQ(request.clips[1].title, second.title);
         }
@@ -869,13 +827,14 @@ TEST_F(ExportViewModelTest, ExportSendsWhatTheSheetShows) {
         if (c.fileTitle) {
             EXPECT_EQ(request.fileTitles.value(first.id), *c.fileTitle);
         }
-        EXPECT_EQ(request.settings.burnInCaptions, c.burnIn);
+        EXPECT_EQ(request.burnInCaptions, c.burnIn);
         EXPECT_EQ(request.fallbackCaptionStyle.isEnabled, c.styleOn);
-        EXPECT_EQ(request.settings.hookFrameEnabled, c.look.has_value());
-        EXPECT_EQ(request.settings.hookFrameOverlayText, c.hookText);
-        if (c.fromEditor) {
-            EXPECT_DOUBLE_EQ(request.settings.hookFrameDuration, 2.0);
-        }
+        // The hook card the sheet shows; without a look the clip's stored one.
+        const model::HookCard shown = !c.look        ? model::HookCard{}
+                                      : c.fromEditor ? now.look.hookCard
+                                                     : opened.look.hookCard;
+        EXPECT_EQ(out.look.hookCard, shown);
+        EXPECT_EQ(out.look.hookText, c.hookText);
         const CaptionLines lines = request.captionsByClip.value(first.id);
         EXPECT_EQ(!lines.empty() && lines.front().text == "beans grow fast", c.editorLines);
     }
@@ -892,8 +851,8 @@ TEST_F(ExportViewModelTest, ExportWithNoClipsIsRefused) {
     EXPECT_TRUE(fake_.requests.empty());
 }
 
-// From the grid the sheet opens on the first clip's look with captions on; a
-// single clip keeps its hook card, a batch shows none.
+// From the grid the sheet opens on the first clip's look, its hook card with
+// it, captions on.
 TEST_F(ExportViewModelTest, FromTheGridTheFirstClipsLookOpensWithCaptionsOn) {
     core::Clip first = clipOf("Interview", 1, 6);
     captions::CaptionStyle off = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
@@ -916,14 +875,13 @@ TEST_F(ExportViewModelTest, FromTheGridTheFirstClipsLookOpensWithCaptionsOn) {
         ASSERT_TRUE(opening.look->look.captionStyle);
         EXPECT_TRUE(opening.look->look.captionStyle->isEnabled);
         EXPECT_TRUE(opening.look->look.captionsOn);
-        EXPECT_EQ(opening.look->look.hookCard.enabled, clips.size() == 1);
+        EXPECT_EQ(opening.look->look.hookCard, card);
 
         ExportViewModel model(services());
-        model.mutableSettings().burnInCaptions = false;
+        model.setBurnInCaptions(false);
         model.open(opening);
-        EXPECT_TRUE(model.settings().burnInCaptions);
+        EXPECT_TRUE(model.burnInCaptions());
         EXPECT_TRUE(model.captionStyle().isEnabled);
-        EXPECT_EQ(model.settings().hookFrameEnabled, clips.size() == 1);
         EXPECT_EQ(model.editableTitle(), "Interview");
     }
     EXPECT_FALSE(ExportViewModel::gridOpening({}, project_).look) << "nothing to read a look from";

@@ -60,16 +60,20 @@ ClipRenderRequest buildClipRenderRequest(const model::ClipLook& look, const core
     captions::CaptionStyle style = look.captionStyleOr(destination.fallbackCaptionStyle);
     // The montage burns its captions over the whole; a clip switched off in
     // the editor is rendered without them, whatever the destination says.
-    if (montage || !style.isEnabled || !look.captionsOn) effective.burnInCaptions = false;
+    request.burnInCaptions =
+        destination.burnInCaptions && !montage && style.isEnabled && look.captionsOn;
     style.isEnabled = true;
 
-    // The kit's headline card. The burn-in switch is the user's: captions
-    // being present never turns it on. A montage opens with no clip's card.
+    // The clip's hook card, else the kit's headline card. The burn-in switch
+    // is the user's: captions being present never turns it on. A montage
+    // opens with no clip's card.
     if (montage) {
-        effective.hookFrameEnabled = false;
+        request.hookCard = {};
     } else if (kit.autoHeadlineEnabled) {
-        effective.hookFrameEnabled = true;
-        effective.hookFrameDuration = std::clamp(kit.headlineStyle.duration, 1.0, 2.0);
+        request.hookCard = {true, std::clamp(kit.headlineStyle.duration, 1.0, 2.0)};
+    } else {
+        request.hookCard = {look.hookCard.enabled,
+                            model::HookCard::clampDuration(look.hookCard.duration)};
     }
 
     // Treatments.
@@ -81,9 +85,8 @@ ClipRenderRequest buildClipRenderRequest(const model::ClipLook& look, const core
     if (const auto voiceOver = treatments::VoiceOverPaths::resolve(look.voiceOverPath);
         voiceOver && QFileInfo(*voiceOver).isFile())
         request.voiceOverPath = *voiceOver;
-    if (effective.hookFrameEnabled) {
-        const QString overlay = effective.hookFrameOverlayText.trimmed();
-        const QString hook = overlay.isEmpty() ? look.hookText.trimmed() : overlay;
+    if (request.hookCard.enabled) {
+        const QString hook = look.hookText.trimmed();
         if (!hook.isEmpty()) request.hookText = hook;
     }
     request.keepSegments = look.keepSegments;

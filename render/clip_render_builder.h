@@ -21,8 +21,12 @@ struct RenderDestination {
         montageSegment,  // a stretch of a montage, which lays its own captions and brand images
     };
     Kind kind = Kind::fileExport;
-    // Shape, size, codec, the captions' burn-in switch and the hook card.
+    // Shape, size and codec.
     exporting::ExportSettings settings;
+    // The destination's own caption switch (the export sheet's burn-in
+    // toggle, a post's choice): captions are drawn in only when it and the
+    // clip's own switch are on. A montage segment never draws them.
+    bool burnInCaptions = true;
     // The caption style of a clip without a readable stored one.
     captions::CaptionStyle fallbackCaptionStyle = model::ClipLook::defaultCaptionStyle();
 
@@ -37,7 +41,9 @@ struct RenderDestination {
 // inside the voice-overs folder that is there; the stored name in any case,
 // for the export's check), border (else the kit's),
 // captions (burned in when the destination's switch and the clip's own are
-// on), the kit's logo, call to action and headline card, the hook card and the
+// on), the kit's logo and call to action, the clip's hook card with its hook
+// text (the kit's automatic headline card in its place when the kit has one;
+// none on a montage segment) and the
 // shape (a two-speaker clip stays 9:16; the kit's shape when it applies to all
 // clips). Checks nothing else on disk and never throws.
 ClipRenderRequest buildClipRenderRequest(const model::ClipLook& look, const core::Project& project,

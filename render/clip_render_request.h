@@ -8,6 +8,7 @@
 #include "core/clip_framing.h"
 #include "core/clip_rationale.h"
 #include "export/model/export_settings.h"
+#include "model/clip_look.h"
 #include "render/filter_graph_builders.h"
 #include "treatments/model/audio_adjustments.h"
 #include "treatments/model/timeline_reframe_resolver.h"
@@ -45,6 +46,11 @@ struct ClipRenderRequest {
     std::optional<brandkit::WatermarkConfig> watermark;
     QString outputPath;  // an existing file is replaced
     exporting::ExportSettings settings;
+    // Whether `captions` (or the script) are drawn into the picture.
+    bool burnInCaptions = true;
+    // The title card over the first seconds, drawn with `hookText` when both
+    // are there.
+    model::HookCard hookCard;
     std::optional<QString> hookText;
     std::optional<SplitLayout> splitLayout;
     std::optional<KeepSegments> keepSegments;  // seconds on the input's time line

@@ -101,12 +101,12 @@ public:
 // Steps 3 to 5 of the overlay stages: backdrops, the caption script, emojis.
 void prepareCaptions(const ClipRenderRequest& request, const RenderGeometry& g,
                      const QString& folder, RenderOverlays& o) {
-    const bool burnIn = request.settings.burnInCaptions &&
+    const bool burnIn = request.burnInCaptions &&
                         (!request.captions.empty() || request.captionScriptPath.has_value());
     if (!burnIn) {
         qCInfo(lcFFmpeg).noquote()
             << QStringLiteral("[FFmpeg] Skipping caption burn-in — burnIn=%1 count=%2")
-                   .arg(boolText(request.settings.burnInCaptions))
+                   .arg(boolText(request.burnInCaptions))
                    .arg(request.captions.size());
         return;
     }
@@ -235,11 +235,10 @@ double renderPicture(const ClipRenderRequest& request, const core::ProgressCallb
 
     OverlayFiles files;
     RenderOverlays& o = files.overlays;
-    if (request.settings.hookFrameEnabled && request.hookText &&
-        !request.hookText->trimmed().isEmpty()) {
+    if (request.hookCard.enabled && request.hookText && !request.hookText->trimmed().isEmpty()) {
         o.hookCardPath =
             renderHookCardPNG(g.outW, g.outH, *request.hookText, request.hookStyle, folder);
-        o.hookDuration = request.settings.hookFrameDuration;
+        o.hookDuration = request.hookCard.duration;
     }
     prepareCaptions(request, g, folder, o);
     prepareBorder(request, g, folder, o);

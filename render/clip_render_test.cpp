@@ -120,7 +120,7 @@ TEST(ClipRenderGraph, SingleCropWorkedExample) {
 
 TEST(ClipRenderGraph, OverlayInputsAreNumberedInOrder) {
     ClipRenderRequest request = workedExample();
-    request.settings.hookFrameDuration = 3.5;
+    request.hookCard.duration = 3.5;
     request.settings.frameRate = 30;
     const RenderGeometry g = planRenderGeometry(request, {1920, 1080}, false);
     RenderOverlays o;
@@ -466,7 +466,7 @@ TEST(ClipRender, HookCardBorderLogoAndJumpCuts) {
     const QString source =
         fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 4.0, .width = 640, .height = 360});
     ClipRenderRequest request = smallRequest(source, dir.filePath("clip.mp4"));
-    request.settings.hookFrameEnabled = true;
+    request.hookCard.enabled = true;
     request.hookText = "Wait for it";
     captions::ClipBorderStyle border;
     border.isEnabled = true;
@@ -618,7 +618,7 @@ TEST(ClipRender, ScratchFilesLiveInTheApplicationsTemporaryFolder) {
     const QString source =
         fx::makeVideo(dir.filePath("src.mp4"), {.seconds = 4.0, .width = 640, .height = 360});
     ClipRenderRequest request = smallRequest(source, dir.filePath("clip.mp4"));
-    request.settings.hookFrameEnabled = true;
+    request.hookCard.enabled = true;
     request.hookText = "Wait for it";
     request.captions = {captions::CaptionLine::make("HELLO WORLD", 0.0, 2.0)};
 

@@ -146,8 +146,8 @@ TEST(HookCard, ExportBurnsTheSameCard) {
     request.outputPath = dir.filePath("plain.mp4");
     exportClip(request);
     request.outputPath = dir.filePath("hook.mp4");
-    request.settings.hookFrameEnabled = true;
-    request.settings.hookFrameDuration = 1.5;
+    request.hookCard.enabled = true;
+    request.hookCard.duration = 1.5;
     request.hookText = QStringLiteral("the one habit that saves your garden");
     request.hookStyle.backgroundColorHex = QStringLiteral("#7A1F5C");
     exportClip(request);

@@ -235,8 +235,9 @@ QString ExportSocialPaneModel::instagramExtra() const {
 render::ClipRenderRequest ExportSocialPaneModel::renderRequest(size_t index) const {
     const captions::CaptionLines lines =
         input_.clips.size() == 1 ? input_.captions : captions::CaptionLines{};
-    return postRenderRequest(input_.clips.at(index), input_.project, input_.exportSettings, lines,
-                             input_.captionStyle);
+    return postRenderRequest(exporting::ExportClip::of(input_.clips.at(index)), input_.project,
+                             input_.exportSettings, lines, input_.captionStyle,
+                             input_.burnInCaptions);
 }
 
 void ExportSocialPaneModel::postSelectedClips() {

@@ -30,6 +30,7 @@ struct ExportSocialPaneInput {
     std::vector<core::Clip> clips;
     core::Project project;
     exporting::ExportSettings exportSettings;
+    bool burnInCaptions = true;  // the sheet's burn-in switch
     captions::CaptionStyle captionStyle;
     captions::CaptionLines captions;  // rendered only when one clip is posted
     QString initialTitle;             // seeds the title of a single clip

@@ -1,5 +1,5 @@
-// What a post renders: the clip as the export describes it, never the hook
-// card another clip's export left in the stored settings.
+// What a post renders: the clip as the export describes it, with the hook card
+// of the clip's own look, whatever the last export stored.
 #include "social/post_render_request.h"
 
 #include <gtest/gtest.h>
@@ -7,35 +7,39 @@
 namespace vantorel::social {
 namespace {
 
-TEST(PostRenderRequest, TheHookCardIsTheCallersNotTheLastExports) {
-    exporting::ExportSettings stored = exporting::ExportSettings::defaults();
-    stored.hookFrameEnabled = true;
-    stored.hookFrameOverlayText = QStringLiteral("Another clip's hook");
-    stored.save();
+TEST(PostRenderRequest, TheHookCardIsTheClipsNotTheLastExports) {
+    exporting::ExportSettings::defaults().save();
     const core::Project project = core::Project::create("Garden", "/nowhere/talk.mp4", 10.0);
-    core::Clip clip;
-    clip.id = QUuid::createUuid();
-    clip.projectId = project.id;
-    clip.startTime = 1.0;
-    clip.endTime = 4.0;
-    clip.hookText = QStringLiteral("Water before noon");
+    core::Clip stored;
+    stored.id = QUuid::createUuid();
+    stored.projectId = project.id;
+    stored.startTime = 1.0;
+    stored.endTime = 4.0;
+    stored.hookText = QStringLiteral("Water before noon");
 
-    exporting::ExportSettings asked = stored;
-    asked.hookFrameOverlayText = QStringLiteral("The editor's hook");
+    exporting::ExportClip withCard = exporting::ExportClip::of(stored);
+    withCard.look.hookCard = {true, 1.8};
+    withCard.look.hookText = QStringLiteral("The editor's hook");
     const struct {
         const char* name;
+        exporting::ExportClip clip;
         std::optional<exporting::ExportSettings> settings;
         std::optional<QString> hook;
-    } cases[] = {{"stored settings", std::nullopt, std::nullopt},
-                 {"the caller's settings", asked, QStringLiteral("The editor's hook")}};
+    } cases[] = {
+        {"a stored clip without a card, stored settings", exporting::ExportClip::of(stored),
+         std::nullopt, std::nullopt},
+        {"the editor's card, the caller's settings", withCard,
+         exporting::ExportSettings::defaults(), QStringLiteral("The editor's hook")},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const render::ClipRenderRequest request =
-            postRenderRequest(clip, project, c.settings, {}, postCaptionStyle());
+            postRenderRequest(c.clip, project, c.settings, {}, postCaptionStyle());
         EXPECT_EQ(request.hookText, c.hook);
+        EXPECT_EQ(request.hookCard.enabled, c.hook.has_value());
         EXPECT_DOUBLE_EQ(request.startTime, 1.0);
         EXPECT_DOUBLE_EQ(request.endTime, 4.0);
-        EXPECT_FALSE(request.settings.burnInCaptions && !c.settings);
+        EXPECT_FALSE(request.burnInCaptions) << "a post draws no captions unless asked";
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/clip.h"
 #include "core/clip_framing.h"
 #include "core/project.h"
+#include "model/clip_look.h"
 
 #include <QDateTime>
 #include <QString>
@@ -54,8 +55,7 @@ struct SocialClipContext {
     double startTime = 0.0;
     double endTime = 0.0;
     core::CropRect cropRect;
-    bool hookFrameEnabled = false;
-    double hookFrameDuration = 1.5;  // seconds the card shows, as the editor has it
+    model::HookCard hookCard;  // as the editor shows it
     QString effectiveHookText;
     // The words spoken between the clip's in and out points.
     QString spokenText;

@@ -126,7 +126,7 @@ protected:
         request.sourcePath = source;
         request.endTime = 1.0;
         request.settings.maxOutputShortEdge = 240;
-        request.settings.burnInCaptions = false;
+        request.burnInCaptions = false;
         return request;
     }
     void copyInsteadOfRendering() {
@@ -559,7 +559,6 @@ TEST_F(PostingTest, APostIsRefusedAsTheExportRefusesItsClip) {
     quarter.endTime = 0.25;
     exporting::ExportSettings settings;
     settings.maxOutputShortEdge = 240;
-    settings.burnInCaptions = false;
     const struct {
         const char* name;
         core::Clip clip;
@@ -577,7 +576,8 @@ TEST_F(PostingTest, APostIsRefusedAsTheExportRefusesItsClip) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SocialPostingService::YouTubePost post;
-        post.render = postRenderRequest(c.clip, c.project, settings, {}, postCaptionStyle());
+        post.render = postRenderRequest(exporting::ExportClip::of(c.clip), c.project, settings, {},
+                                        postCaptionStyle());
         post.clipTitle = c.clip.title;
         posting->postToYouTube(post);
         ASSERT_TRUE(waitForPost());
@@ -612,10 +612,10 @@ TEST_F(PostingTest, APostCarriesTheBrandKitLikeTheExport) {
     settings.outputFolder = dir.filePath("exports");
     settings.maxOutputShortEdge = 240;
     settings.quality = core::ExportQuality::low;
-    settings.burnInCaptions = false;
 
     SocialPostingService::YouTubePost post;
-    post.render = postRenderRequest(clip, project, settings, {}, postCaptionStyle());
+    post.render = postRenderRequest(exporting::ExportClip::of(clip), project, settings, {},
+                                    postCaptionStyle());
     post.clipTitle = clip.title;
     posting->postToYouTube(post);
     ASSERT_TRUE(waitForPost());
@@ -627,7 +627,7 @@ TEST_F(PostingTest, APostCarriesTheBrandKitLikeTheExport) {
         file.write(server->requestsTo("/yt-session").first().body);
     }
     const auto exported = exporting::ExportService::shared().exportClip(
-        {clip, project, {}, postCaptionStyle(), settings});
+        {exporting::ExportClip::of(clip), project, {}, postCaptionStyle(), settings, false});
 
     const QImage posted = vantorel::testing::grabFrame(uploaded, 0.5);
     const QImage reference = vantorel::testing::grabFrame(exported.outputPath, 0.5);

@@ -151,7 +151,7 @@ void SocialTabModel::regenerateThumbnailCandidates() {
     input.crop = ctx.cropRect;
     input.width = w;
     input.height = h;
-    input.hookOn = ctx.hookFrameEnabled;
+    input.hookOn = ctx.hookCard.enabled;
     input.hookText = ctx.effectiveHookText;
     input.viralityScore = ctx.clip.viralityScore;
     if (!services().candidatesFolder.isEmpty())
@@ -327,22 +327,22 @@ QStringList SocialTabModel::hashtags() const {
 
 namespace {
 
-// A post from the editor opens with the hook card the editor shows; captions
-// are not burned in (the platforms show their own).
-exporting::ExportSettings postSettings(const SocialClipContext& ctx) {
-    exporting::ExportSettings settings = exporting::ExportSettings::load();
-    settings.burnInCaptions = false;
-    settings.hookFrameEnabled = ctx.hookFrameEnabled;
-    settings.hookFrameDuration = ctx.hookFrameDuration;
-    settings.hookFrameOverlayText = ctx.effectiveHookText;
-    return settings;
+// A post from the editor is the clip as the editor shows it, with the hook
+// card and text it shows; captions are not burned in (the platforms show
+// their own).
+exporting::ExportClip postedClip(const SocialClipContext& ctx) {
+    exporting::ExportClip clip = exporting::ExportClip::of(ctx.clip);
+    clip.look.hookCard = ctx.hookCard;
+    clip.look.hookText = ctx.effectiveHookText;
+    return clip;
 }
 
 }  // namespace
 
 render::ClipRenderRequest SocialTabModel::renderRequest() const {
     const SocialClipContext ctx = context_();
-    return postRenderRequest(ctx.clip, ctx.project, postSettings(ctx), {}, postCaptionStyle());
+    return postRenderRequest(postedClip(ctx), ctx.project, exporting::ExportSettings::load(), {},
+                             postCaptionStyle());
 }
 
 void SocialTabModel::confirmPost() {

@@ -141,8 +141,8 @@ bool writeMarkers(HandoffXmlWriter& xml, const NLEClipPayload& payload, int fps,
     return wrote;
 }
 
-void writeAssetClip(HandoffXmlWriter& xml, const ClipEntry& entry, size_t segmentIndex,
-                    const NLEGenerationContext& context, int fps, bool firstInSpine) {
+void writeAssetClip(HandoffXmlWriter& xml, const ClipEntry& entry, size_t segmentIndex, int fps,
+                    bool firstInSpine) {
     const NLEClipPayload& payload = *entry.payload;
     const auto& segment = payload.plan.segments[segmentIndex];
     const bool first = segmentIndex == 0;
@@ -178,7 +178,7 @@ void writeAssetClip(HandoffXmlWriter& xml, const ClipEntry& entry, size_t segmen
         hasChildren = true;
     }
     if (first) {
-        if (!context.settings.burnInCaptions && !payload.captions.empty()) {
+        if (!payload.captionsBurnedIn && !payload.captions.empty()) {
             writeCaptionLane(xml, payload, fps, inPoint);
             hasChildren = true;
         }
@@ -227,15 +227,15 @@ QString videoFormatName(int width, int height, int fps) {
     return QStringLiteral("FFVideoFormatRateUndefined");
 }
 
-std::optional<QString> noteText(const core::Clip& clip) {
+std::optional<QString> noteText(const ExportClip& clip) {
     QStringList parts;
-    if (!clip.hookText.isEmpty()) parts << QStringLiteral("Hook: ") + clip.hookText;
+    if (!clip.look.hookText.isEmpty()) parts << QStringLiteral("Hook: ") + clip.look.hookText;
     if (!clip.aiReason.isEmpty()) parts << QStringLiteral("AI: ") + clip.aiReason;
     if (parts.isEmpty()) return std::nullopt;
     return parts.join(QStringLiteral(" \u2022 "));
 }
 
-QStringList keywordValues(const core::Clip& clip) {
+QStringList keywordValues(const ExportClip& clip) {
     QStringList values{QStringLiteral("Vantorel"), core::rawValue(clip.category)};
     if (clip.suggestedHashtags) {
         const auto document = QJsonDocument::fromJson(clip.suggestedHashtags->toUtf8());
@@ -243,8 +243,8 @@ QStringList keywordValues(const core::Clip& clip) {
             if (entry.isString()) values << entry.toString().remove(QLatin1Char('#'));
         }
     }
-    if (!clip.hookText.isEmpty()) {
-        const QString hook = trimmedHorizontally(leadingCharacters(clip.hookText, 30));
+    if (!clip.look.hookText.isEmpty()) {
+        const QString hook = trimmedHorizontally(leadingCharacters(clip.look.hookText, 30));
         if (!hook.isEmpty()) values << hook;
     }
     values.removeDuplicates();
@@ -337,7 +337,7 @@ QString makeDocument(const std::vector<NLEClipPayload>& payloads,
     bool firstInSpine = true;
     for (const auto& entry : entries) {
         for (size_t k = 0; k < entry.payload->plan.segments.size(); ++k) {
-            writeAssetClip(xml, entry, k, context, fps, firstInSpine);
+            writeAssetClip(xml, entry, k, fps, firstInSpine);
             firstInSpine = false;
         }
     }

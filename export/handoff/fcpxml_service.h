@@ -32,9 +32,9 @@ QString durationString(int fps, double seconds);
 QString assetUID(const QString& path);
 QString videoFormatName(int width, int height, int fps);
 // "Hook: …" and "AI: …" joined by " • "; nothing when both are empty.
-std::optional<QString> noteText(const core::Clip& clip);
+std::optional<QString> noteText(const ExportClip& clip);
 // "Vantorel", the category, the hashtags without "#", the hook's first 30
 // characters; distinct, at most eight, in that order.
-QStringList keywordValues(const core::Clip& clip);
+QStringList keywordValues(const ExportClip& clip);
 
 }  // namespace vantorel::exporting::FCPXMLService

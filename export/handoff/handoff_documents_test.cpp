@@ -30,10 +30,9 @@ std::function<QUuid()> fixedUuids() {
     };
 }
 
-NLEGenerationContext makeContext(bool burnIn = true) {
+NLEGenerationContext makeContext() {
     NLEGenerationContext context;
     context.project = core::Project::create(QStringLiteral("Talk"), sourcePath, 600.0);
-    context.settings.burnInCaptions = burnIn;
     context.sourceWidth = 1920;
     context.sourceHeight = 1080;
     return context;
@@ -44,8 +43,8 @@ NLEClipPayload sourcePayload(const QString& title, std::vector<NLEHandoffPlan::S
     NLEClipPayload payload;
     payload.clip.id = QUuid::createUuid();
     payload.clip.title = title;
-    payload.clip.startTime = segments.front().sourceStart;
-    payload.clip.endTime = segments.back().sourceEnd;
+    payload.clip.look.startTime = segments.front().sourceStart;
+    payload.clip.look.endTime = segments.back().sourceEnd;
     payload.outputPath = QStringLiteral("/out/") + title + QStringLiteral(".mp4");
     payload.clipNumber = clipNumber;
     payload.plan.media = {Kind::source, sourcePath};
@@ -237,10 +236,11 @@ TEST(FCPXMLDocument, ProjectTimelinePlacesClipsOneAfterAnother) {
 
 TEST(FCPXMLDocument, OnlyTheFirstSegmentCarriesNotesCaptionsMarkersAndKeywords) {
     auto payload = sourcePayload("Talk", {{10, 12, 0}, {13, 15, 2}, {20, 21, 4}}, 3);
-    payload.clip.hookText = "Hook";
+    payload.clip.look.hookText = "Hook";
     payload.plan.placement = CropTransformMath::Placement{2.0, -1.5, 3.0};
     payload.captions = linesAt({{0.0, 1.0}, {1.0, 1.05}, {2.0, 3.0}, {4.5, 5.0}});
-    const auto doc = parsedFcpxml({payload}, makeContext(false));
+    payload.captionsBurnedIn = false;
+    const auto doc = parsedFcpxml({payload}, makeContext());
     const auto clips = assetClips(doc);
     ASSERT_EQ(clips.size(), 3U);
     EXPECT_EQ(clips[0]->attr("name"), "Talk (1)");
@@ -285,7 +285,8 @@ TEST(FCPXMLDocument, MarkersAndCaptionLanes) {
         auto payload = sourcePayload("A", {{0, c.segmentSeconds, 0}});
         for (int i = 0; i < c.lines; ++i)
             payload.captions.push_back(captions::CaptionLine::make("w", i * 0.5, i * 0.5 + 0.4));
-        const auto doc = parsedFcpxml({payload}, makeContext(c.burnIn));
+        payload.captionsBurnedIn = c.burnIn;
+        const auto doc = parsedFcpxml({payload}, makeContext());
         const auto clip = assetClips(doc).front();
         EXPECT_EQ(clip->all("caption").size(), c.captions);
         EXPECT_EQ(clip->all("marker").size(), c.markers);
@@ -293,9 +294,9 @@ TEST(FCPXMLDocument, MarkersAndCaptionLanes) {
 }
 
 TEST(FCPXMLDocument, KeywordsAreDistinctAndAtMostEight) {
-    core::Clip clip;
+    ExportClip clip;
     clip.category = core::ClipCategory::tutorial;
-    clip.hookText = QStringLiteral("  This hook is much longer than thirty characters in all");
+    clip.look.hookText = QStringLiteral("  This hook is much longer than thirty characters in all");
     clip.suggestedHashtags = R"(["#a","b","#a","##","#c#d","e","f","g","h"])";
     const QStringList values = FCPXMLService::keywordValues(clip);
     EXPECT_EQ(values, (QStringList{"Vantorel", "tutorial", "a", "b", "", "cd", "e", "f"}));
@@ -429,15 +430,16 @@ TEST(HandoffDocuments, HostileTextStillGivesWellFormedDocuments) {
             auto payload = sourcePayload(hostile(), {{1, 3, 0}, {4, 5, 2}}, c + 1);
             payload.plan.media.path =
                 QStringLiteral("/media/") + hostileFileName() + QStringLiteral(".mp4");
-            payload.clip.hookText = hostile();
+            payload.clip.look.hookText = hostile();
             payload.clip.aiReason = hostile();
             payload.clip.suggestedHashtags =
                 QJsonDocument(QJsonArray{hostile(), hostile()}).toJson(QJsonDocument::Compact);
             payload.captions = {captions::CaptionLine::make(hostile(), 0.0, 0.5),
                                 captions::CaptionLine::make(hostile(), 0.5, 1.5)};
+            payload.captionsBurnedIn = false;
             payloads.push_back(payload);
         }
-        auto context = makeContext(false);
+        auto context = makeContext();
         context.project.title = hostile();
         context.libraryPath =
             QStringLiteral("/lib/") + hostileFileName() + QStringLiteral(".fcpbundle");

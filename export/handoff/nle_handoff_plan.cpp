@@ -89,18 +89,18 @@ QString noConstantFrameRateMaster() {
 }  // namespace HandoffFallbackReason
 
 std::vector<NLEHandoffPlan::Segment> NLEHandoffPlan::makeSourceSegments(
-    const core::Clip& clip, const std::vector<core::FillerCutPlan::TimeRange>& keep) {
+    const model::ClipLook& look, const std::vector<core::FillerCutPlan::TimeRange>& keep) {
     std::vector<core::FillerCutPlan::TimeRange> kept;
     for (const auto& range : keep) {
         if (range.end - range.start > 0.02) kept.push_back(range);  // drops NaN too
     }
     std::stable_sort(kept.begin(), kept.end(),
                      [](const auto& a, const auto& b) { return a.start < b.start; });
-    if (kept.empty()) return {{clip.startTime, clip.endTime, 0.0}};
+    if (kept.empty()) return {{look.startTime, look.endTime, 0.0}};
     std::vector<Segment> segments;
     double running = 0.0;
     for (const auto& range : kept) {
-        segments.push_back({clip.startTime + range.start, clip.startTime + range.end, running});
+        segments.push_back({look.startTime + range.start, look.startTime + range.end, running});
         running += std::max(range.end - range.start, 0.0);
     }
     return segments;
@@ -134,16 +134,16 @@ std::pair<int, int> mediaSize(const NLEClipPayload& payload, const NLEGeneration
 double mediaDuration(const NLEClipPayload& payload, const NLEGenerationContext& context) {
     if (payload.plan.media.kind == NLEHandoffPlan::Media::Kind::rendered)
         return payload.plan.timelineLength();
-    return std::max(context.project.duration, payload.clip.endTime);
+    return std::max(context.project.duration, payload.clip.look.endTime);
 }
 
-NLEHandoffPlan makeHandoffPlan(const core::Clip& clip, const QString& outputPath,
+NLEHandoffPlan makeHandoffPlan(const ExportClip& clip, const QString& outputPath,
                                const core::Project& project, const ExportSettings& settings,
                                const HandoffPlanInputs& inputs) {
-    const auto framing = core::ClipReframeData::fromJSON(clip.cropRectJSON);
-    std::vector<core::FillerCutPlan::TimeRange> keep;
-    if (const auto plan = core::FillerCutPlan::fromJSON(clip.fillerCutJSON))
-        keep = plan->keepSegments;
+    const model::ClipLook& look = clip.look;
+    const core::ClipReframeData& framing = look.framing;
+    const std::vector<core::FillerCutPlan::TimeRange> keep =
+        look.keepSegments.value_or(std::vector<core::FillerCutPlan::TimeRange>{});
 
     NLEHandoffPlan plan;
     if (inputs.renderedSize && inputs.renderedSize->first > 0 && inputs.renderedSize->second > 0) {
@@ -160,7 +160,7 @@ NLEHandoffPlan makeHandoffPlan(const core::Clip& clip, const QString& outputPath
     const int masterRate = roundedRate(project.cfrMasterFrameRate);
     if (plan.fallbackReason) {
         const double kept =
-            keep.empty() ? clip.endTime - clip.startTime : core::FillerCutPlan::keptDuration(keep);
+            keep.empty() ? look.endTime - look.startTime : core::FillerCutPlan::keptDuration(keep);
         plan.media = {NLEHandoffPlan::Media::Kind::rendered, outputPath};
         plan.segments = {{0.0, std::max(std::isfinite(kept) ? kept : 0.0, 0.04), 0.0}};
         plan.frameRate = settings.frameRate >= 1 ? settings.frameRate : masterRate;
@@ -168,7 +168,7 @@ NLEHandoffPlan makeHandoffPlan(const core::Clip& clip, const QString& outputPath
     }
 
     plan.media = {NLEHandoffPlan::Media::Kind::source, project.playbackSourcePath()};
-    plan.segments = NLEHandoffPlan::makeSourceSegments(clip, keep);
+    plan.segments = NLEHandoffPlan::makeSourceSegments(look, keep);
     if (!isFullFrame(framing.primaryCrop)) {
         plan.placement = CropTransformMath::placement(inputs.sourceWidth, inputs.sourceHeight,
                                                       plan.sequenceWidth, plan.sequenceHeight,

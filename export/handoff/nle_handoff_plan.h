@@ -1,10 +1,10 @@
 #pragma once
 
 #include "captions/caption_line.h"
-#include "core/clip.h"
 #include "core/clip_framing.h"
 #include "core/filler_cut_plan.h"
 #include "core/project.h"
+#include "export/export_clip.h"
 #include "export/model/export_settings.h"
 
 #include <QHash>
@@ -62,7 +62,7 @@ struct NLEHandoffPlan {
     // Keep segments longer than 0.02 s, sorted by start, laid back to back from
     // the clip's start; the clip's own range when none is left.
     static std::vector<Segment> makeSourceSegments(
-        const core::Clip& clip, const std::vector<core::FillerCutPlan::TimeRange>& keep);
+        const model::ClipLook& look, const std::vector<core::FillerCutPlan::TimeRange>& keep);
 
     // Sum of the segments' lengths (negative lengths count as 0).
     double timelineLength() const;
@@ -76,11 +76,12 @@ QString noConstantFrameRateMaster();
 }  // namespace HandoffFallbackReason
 
 struct NLEClipPayload {
-    core::Clip clip;
+    ExportClip clip;
     QString outputPath;               // the clip's finished MP4
     captions::CaptionLines captions;  // on the clip's own timeline
     int clipNumber = 1;
     NLEHandoffPlan plan;
+    bool captionsBurnedIn = true;  // drawn into the finished picture
 };
 
 struct NLEGenerationContext {
@@ -113,7 +114,7 @@ struct HandoffPlanInputs {
 
 // Chooses the media, segments, placement, sequence size and frame rate of one
 // exported clip.
-NLEHandoffPlan makeHandoffPlan(const core::Clip& clip, const QString& outputPath,
+NLEHandoffPlan makeHandoffPlan(const ExportClip& clip, const QString& outputPath,
                                const core::Project& project, const ExportSettings& settings,
                                const HandoffPlanInputs& inputs);
 

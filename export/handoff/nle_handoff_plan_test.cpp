@@ -91,8 +91,9 @@ TEST(NLEHandoffPlan, MediaChoiceFollowsTheFirstRuleThatApplies) {
         auto clip = clipAt(10.0, 20.0);
         clip.cropRectJSON = framing.toJsonText();
         const auto project = fixture.project(c.ready, c.masterFile, c.rate);
-        const auto plan = makeHandoffPlan(clip, QStringLiteral("/out/Clip.mp4"), project,
-                                          ExportSettings{}, {1920, 1080, std::pair{1080, 1920}});
+        const auto plan =
+            makeHandoffPlan(ExportClip::of(clip), QStringLiteral("/out/Clip.mp4"), project,
+                            ExportSettings{}, {1920, 1080, std::pair{1080, 1920}});
         EXPECT_EQ(plan.fallbackReason, c.reason);
         if (c.reason) {
             EXPECT_EQ(plan.media, (NLEHandoffPlan::Media{Kind::rendered, "/out/Clip.mp4"}));
@@ -131,8 +132,8 @@ TEST(NLEHandoffPlan, SourceSegmentsDropSlivers_SortAndLieBackToBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto segments =
-            NLEHandoffPlan::makeSourceSegments(clipAt(c.clipStart, c.clipStart + 4), c.keep);
+        const auto segments = NLEHandoffPlan::makeSourceSegments(
+            model::ClipLook::of(clipAt(c.clipStart, c.clipStart + 4)), c.keep);
         ASSERT_EQ(segments.size(), c.expected.size());
         for (size_t i = 0; i < segments.size(); ++i) {
             EXPECT_DOUBLE_EQ(segments[i].sourceStart, c.expected[i].sourceStart);
@@ -170,7 +171,7 @@ TEST(NLEHandoffPlan, RenderedClipLengthAndFrameRate) {
         clip.cropRectJSON = framing.toJsonText();
         ExportSettings settings;
         settings.frameRate = c.settingsRate;
-        const auto plan = makeHandoffPlan(clip, QStringLiteral("/out/a.mp4"),
+        const auto plan = makeHandoffPlan(ExportClip::of(clip), QStringLiteral("/out/a.mp4"),
                                           fixture.project(true, true, c.masterRate), settings, {});
         ASSERT_EQ(plan.segments.size(), 1U);
         EXPECT_NEAR(plan.segments[0].sourceEnd, c.expectedLength, 1e-9);
@@ -188,7 +189,8 @@ TEST(NLEHandoffPlan, SourcePlanRateSizeAndPlacement) {
     core::ClipReframeData framing;
     framing.primaryCrop = {0.0005, 0.0, 0.9995, 1.0};  // counts as the whole frame
     clip.cropRectJSON = framing.toJsonText();
-    auto plan = makeHandoffPlan(clip, "/out/a.mp4", project, settings, {1920, 1080, {}});
+    auto plan =
+        makeHandoffPlan(ExportClip::of(clip), "/out/a.mp4", project, settings, {1920, 1080, {}});
     EXPECT_EQ(plan.frameRate, 30);
     EXPECT_FALSE(plan.placement.has_value());
     EXPECT_EQ(std::pair(plan.sequenceWidth, plan.sequenceHeight),
@@ -196,8 +198,8 @@ TEST(NLEHandoffPlan, SourcePlanRateSizeAndPlacement) {
 
     framing.primaryCrop = {0.34, 0.0, 0.316, 1.0};
     clip.cropRectJSON = framing.toJsonText();
-    plan =
-        makeHandoffPlan(clip, "/out/a.mp4", project, settings, {1920, 1080, std::pair{1080, 1920}});
+    plan = makeHandoffPlan(ExportClip::of(clip), "/out/a.mp4", project, settings,
+                           {1920, 1080, std::pair{1080, 1920}});
     EXPECT_EQ(plan.sequenceWidth, 1080);
     EXPECT_EQ(plan.sequenceHeight, 1920);
     ASSERT_TRUE(plan.placement.has_value());
@@ -205,7 +207,8 @@ TEST(NLEHandoffPlan, SourcePlanRateSizeAndPlacement) {
     EXPECT_NEAR(plan.placement->offsetX, 6.83544, 1e-4);
 
     // Without a probed size the cropped delivery size is used.
-    plan = makeHandoffPlan(clip, "/out/a.mp4", project, settings, {1920, 1080, std::pair{0, 0}});
+    plan = makeHandoffPlan(ExportClip::of(clip), "/out/a.mp4", project, settings,
+                           {1920, 1080, std::pair{0, 0}});
     EXPECT_EQ(std::pair(plan.sequenceWidth, plan.sequenceHeight),
               settings.croppedOutputDimensions(1920, 1080, 0.34, 0.0, 0.316, 1.0));
 }

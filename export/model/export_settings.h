@@ -61,7 +61,9 @@ std::optional<ExportAspectRatio> nearestStandardAspect(double aspect, double tol
 using Dimensions = std::pair<int, int>;
 
 // The user's export choices as far as the renders read them, with the frame
-// geometry of the output.
+// geometry of the output. Whether captions are drawn in and the hook card
+// are not among them: they belong to each clip's look and to where its
+// render goes.
 struct ExportSettings {
     ExportCodec codec = ExportCodec::h264;
     ExportResolution resolution = ExportResolution::portrait1080p;
@@ -72,15 +74,11 @@ struct ExportSettings {
     QString outputFolder;  // empty until the stored settings or the defaults fill it
     core::FilenamePattern filenamePattern = core::FilenamePattern::projectNumberTitle;
     int frameRate = 0;  // 0 keeps the source's rate
-    bool burnInCaptions = true;
     bool exportSRT = false;
     bool exportTXT = false;
     bool exportFCPXML = false;
     bool openFolderAfterExport = true;
     bool sendNotification = true;
-    bool hookFrameEnabled = false;
-    double hookFrameDuration = 1.5;
-    QString hookFrameOverlayText;
     QString fcpLibraryPath;
     bool copyMediaToFCPLibrary = false;
     bool openFCPAfterExport = false;
@@ -105,6 +103,9 @@ struct ExportSettings {
     static void setFrameRateExplicitlySet(bool value);
 
     // The stored JSON object (every field; the hand-off choice only when set).
+    // It also holds the caption and hook card keys an older build requires,
+    // at neutral values (captions on, card off at 1.5 s); reading checks
+    // their types and drops them.
     QJsonObject toJson() const;
     // Nothing when a required key is missing or any key holds a wrong type or
     // an unknown choice. The resolution is derived from aspect and size.

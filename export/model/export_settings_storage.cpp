@@ -114,7 +114,14 @@ void readSharedFields(const QJsonObject& o, ExportSettings& s) {
     s.filenamePattern =
         requireCoreChoice<core::FilenamePattern>(o, QStringLiteral("filenamePattern"));
     s.frameRate = requireInt(o, QStringLiteral("frameRate"));
-    s.burnInCaptions = json::requireBool(o, QStringLiteral("burnInCaptions"));
+    // Kept in the document for older builds; the clip's look decides now.
+    json::requireBool(o, QStringLiteral("burnInCaptions"));
+}
+
+// The hook card keys the stored forms hold for older builds: checked, not kept.
+void readRetiredHookFields(const QJsonObject& o) {
+    json::requireBool(o, QStringLiteral("hookFrameEnabled"));
+    json::requireNumber(o, QStringLiteral("hookFrameDuration"));
 }
 
 std::optional<QString> storedDocument() {
@@ -288,15 +295,15 @@ QJsonObject ExportSettings::toJson() const {
     o.insert(QStringLiteral("outputFolder"), outputFolder);
     o.insert(QStringLiteral("filenamePattern"), core::rawValue(filenamePattern));
     o.insert(QStringLiteral("frameRate"), frameRate);
-    o.insert(QStringLiteral("burnInCaptions"), burnInCaptions);
+    // Read by older builds, which require them; neutral values.
+    o.insert(QStringLiteral("burnInCaptions"), true);
     o.insert(QStringLiteral("exportSRT"), exportSRT);
     o.insert(QStringLiteral("exportTXT"), exportTXT);
     o.insert(QStringLiteral("exportFCPXML"), exportFCPXML);
     o.insert(QStringLiteral("openFolderAfterExport"), openFolderAfterExport);
     o.insert(QStringLiteral("sendNotification"), sendNotification);
-    o.insert(QStringLiteral("hookFrameEnabled"), hookFrameEnabled);
-    o.insert(QStringLiteral("hookFrameDuration"), hookFrameDuration);
-    o.insert(QStringLiteral("hookFrameOverlayText"), hookFrameOverlayText);
+    o.insert(QStringLiteral("hookFrameEnabled"), false);
+    o.insert(QStringLiteral("hookFrameDuration"), 1.5);
     o.insert(QStringLiteral("fcpLibraryPath"), fcpLibraryPath);
     o.insert(QStringLiteral("copyMediaToFCPLibrary"), copyMediaToFCPLibrary);
     o.insert(QStringLiteral("openFCPAfterExport"), openFCPAfterExport);
@@ -324,10 +331,8 @@ std::optional<ExportSettings> ExportSettings::fromJson(const QJsonObject& o) {
         s.exportFCPXML = json::requireBool(o, QStringLiteral("exportFCPXML"));
         s.openFolderAfterExport = json::requireBool(o, QStringLiteral("openFolderAfterExport"));
         s.sendNotification = json::requireBool(o, QStringLiteral("sendNotification"));
-        s.hookFrameEnabled = json::requireBool(o, QStringLiteral("hookFrameEnabled"));
-        s.hookFrameDuration = json::requireNumber(o, QStringLiteral("hookFrameDuration"));
-        s.hookFrameOverlayText =
-            json::optionalString(o, QStringLiteral("hookFrameOverlayText")).value_or(QString());
+        readRetiredHookFields(o);
+        json::optionalString(o, QStringLiteral("hookFrameOverlayText"));
         s.fcpLibraryPath =
             json::optionalString(o, QStringLiteral("fcpLibraryPath")).value_or(QString());
         s.copyMediaToFCPLibrary =
@@ -356,8 +361,7 @@ std::optional<ExportSettings> ExportSettings::fromLegacyJson(const QJsonObject& 
         s.exportFCPXML = json::requireBool(o, QStringLiteral("exportFCPXML"));
         s.openFolderAfterExport = json::requireBool(o, QStringLiteral("openFolderAfterExport"));
         s.sendNotification = json::requireBool(o, QStringLiteral("sendNotification"));
-        s.hookFrameEnabled = json::requireBool(o, QStringLiteral("hookFrameEnabled"));
-        s.hookFrameDuration = json::requireNumber(o, QStringLiteral("hookFrameDuration"));
+        readRetiredHookFields(o);
         s.fcpLibraryPath = json::requireString(o, QStringLiteral("fcpLibraryPath"));
         s.copyMediaToFCPLibrary = json::requireBool(o, QStringLiteral("copyMediaToFCPLibrary"));
         s.openFCPAfterExport = json::requireBool(o, QStringLiteral("openFCPAfterExport"));

@@ -73,12 +73,8 @@ TEST_F(StoredExportSettings, SaveThenLoadKeepsEveryField) {
     s.outputFolder = QStringLiteral("/srv/out");
     s.filenamePattern = core::FilenamePattern::titleScore;
     s.frameRate = 24;
-    s.burnInCaptions = false;
     s.exportSRT = s.exportTXT = true;
     s.openFolderAfterExport = s.sendNotification = false;
-    s.hookFrameEnabled = true;
-    s.hookFrameDuration = 1.75;
-    s.hookFrameOverlayText = QStringLiteral("Watch this");
     s.fcpLibraryPath = QStringLiteral("/lib.fcpbundle");
     s.copyMediaToFCPLibrary = s.openFCPAfterExport = true;
     s.captionOffsetSeconds = -0.25;
@@ -183,6 +179,63 @@ TEST(ExportSettingsJson, DecodingRules) {
     s.setEditorHandoffFormat(EditorHandoffFormat::premiereResolve);
     EXPECT_FALSE(s.exportFCPXML);
     EXPECT_EQ(s.toJson()["editorHandoffFormatStored"].toString(), "Premiere / Resolve");
+}
+
+TEST(ExportSettingsJson, CaptionAndHookCardKeysReadBothWays) {
+    // What an older build's reader requires of the document, with its type.
+    const std::vector<std::pair<const char*, QJsonValue::Type>> olderRequires = {
+        {"codec", QJsonValue::String},
+        {"bitratePreset", QJsonValue::String},
+        {"quality", QJsonValue::String},
+        {"outputFolder", QJsonValue::String},
+        {"filenamePattern", QJsonValue::String},
+        {"frameRate", QJsonValue::Double},
+        {"burnInCaptions", QJsonValue::Bool},
+        {"exportFCPXML", QJsonValue::Bool},
+        {"openFolderAfterExport", QJsonValue::Bool},
+        {"sendNotification", QJsonValue::Bool},
+        {"hookFrameEnabled", QJsonValue::Bool},
+        {"hookFrameDuration", QJsonValue::Double},
+    };
+    const QJsonObject written = ExportSettings::defaults().toJson();
+    for (const auto& [key, type] : olderRequires)
+        EXPECT_EQ(written.value(QLatin1String(key)).type(), type) << key;
+    EXPECT_TRUE(written.value("burnInCaptions").toBool());
+    EXPECT_FALSE(written.value("hookFrameEnabled").toBool());
+    EXPECT_DOUBLE_EQ(written.value("hookFrameDuration").toDouble(), 1.5);
+
+    // Documents an older build wrote, holding every value of the old keys.
+    struct Case {
+        const char* name;
+        QJsonObject changes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"written by this build", {}, true},
+        {"captions off, card on with its text",
+         {{"burnInCaptions", false},
+          {"hookFrameEnabled", true},
+          {"hookFrameDuration", 1.8},
+          {"hookFrameOverlayText", "Watch this"}},
+         true},
+        {"no card text", {{"hookFrameOverlayText", QJsonValue()}}, true},
+        {"card switch of the wrong type", {{"hookFrameEnabled", "yes"}}, false},
+        {"no card length", {{"hookFrameDuration", QJsonValue()}}, false},
+    };
+    for (const Case& c : cases) {
+        QJsonObject document = written;
+        for (auto it = c.changes.begin(); it != c.changes.end(); ++it) {
+            if (it.value().isNull())
+                document.remove(it.key());
+            else
+                document.insert(it.key(), it.value());
+        }
+        const auto read = ExportSettings::fromJson(document);
+        EXPECT_EQ(read.has_value(), c.loads) << c.name;
+        if (read) {
+            EXPECT_EQ(*read, ExportSettings::defaults()) << c.name;
+        }
+    }
 }
 
 TEST(ExportSettingsJson, EveryChoiceRoundTripsItsRawValue) {

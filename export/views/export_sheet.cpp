@@ -743,7 +743,7 @@ void ExportSheet::syncSettingsControls() {
     folderLabel_->setToolTip(s.outputFolder);
     if (auto* b = aspectGroup_->button(static_cast<int>(s.aspectRatio))) b->setChecked(true);
     if (auto* b = sizeGroup_->button(static_cast<int>(s.outputSize))) b->setChecked(true);
-    burnIn_->setChecked(s.burnInCaptions);
+    burnIn_->setChecked(model_->burnInCaptions());
     codec_->setCurrentIndex(static_cast<int>(s.codec));
     const auto& qualities = core::allExportQualities();
     quality_->setCurrentIndex(static_cast<int>(

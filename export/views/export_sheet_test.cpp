@@ -278,7 +278,7 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     EXPECT_EQ(sheet.model().settings().frameRate, 30);
     EXPECT_TRUE(ExportSettings::frameRateExplicitlySet());
     sheet.burnInToggle()->click();
-    EXPECT_TRUE(sheet.model().settings().burnInCaptions);
+    EXPECT_TRUE(sheet.model().burnInCaptions());
     shootBoth(&sheet, "02_settings_pro_open");
     auto* scroll = sheet.findChild<QScrollArea*>();
     ASSERT_NE(scroll, nullptr);
@@ -298,7 +298,7 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return sheet.model().exportPhase() == ExportPhase::encoding; }));
     EXPECT_EQ(request_.clips.front().title, "Soil Secrets");
-    EXPECT_TRUE(request_.settings.burnInCaptions);
+    EXPECT_TRUE(request_.burnInCaptions);
     EXPECT_EQ(sheet.stepRow(1)->detail(), "Rendering… 42%");
     EXPECT_EQ(sheet.counterLabel()->text(), "1 of 1 · 50%");
     ui::finishMotions(sheet.progressBar());

@@ -26,7 +26,7 @@ protected:
         in.project = project;
         in.exportSettings = exporting::ExportSettings::defaults();
         in.exportSettings.maxOutputShortEdge = 240;
-        in.exportSettings.burnInCaptions = false;
+        in.burnInCaptions = false;
         return in;
     }
     std::unique_ptr<ExportSocialPane> openPane(std::vector<core::Clip> clips) {

@@ -66,8 +66,7 @@ SocialClipContext editorContext(editor::ClipEditorViewModel& editor) {
     ctx.startTime = look.startTime;
     ctx.endTime = look.endTime;
     ctx.cropRect = editor.framing().cropRect();
-    ctx.hookFrameEnabled = look.hookCard.enabled;
-    ctx.hookFrameDuration = look.hookCard.duration;
+    ctx.hookCard = look.hookCard;
     ctx.effectiveHookText = editor.effectiveHookText();
     QStringList spoken;
     for (const core::TranscriptSegment& segment : editor.captionText().fullTranscriptSegments())

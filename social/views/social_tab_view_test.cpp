@@ -393,7 +393,7 @@ TEST_F(SocialTabTest, APostStartedInTheExportSheetRaisesNoAlertInTheTab) {
     post.render.sourcePath = source;
     post.render.endTime = 1.0;
     post.render.settings.maxOutputShortEdge = 240;
-    post.render.settings.burnInCaptions = false;
+    post.render.burnInCaptions = false;
     post.clipTitle = "Another clip";
     post.metadata.title = "Another clip";
     posting->postToYouTube(post);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/clip.h"
+#include "model/clip_look.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+namespace vantorel::exporting {
+
+// One clip as an export reads it: its look (source range and cuts, framing,
+// captions, treatments, hook card and text) and the few facts of its record
+// the file names, the messages and the editor hand-off's notes and keywords
+// name. The record's JSON columns are decoded once, by ClipLook::of.
+struct ExportClip {
+    QUuid id;
+    QString title;
+    model::ClipLook look;
+    QString aiReason;
+    core::ClipCategory category = core::ClipCategory::insight;
+    std::optional<QString> suggestedHashtags;  // a JSON array of tags, as stored
+
+    static ExportClip of(const core::Clip& clip);
+
+    bool operator==(const ExportClip&) const = default;
+};
+
+}  // namespace vantorel::exporting
