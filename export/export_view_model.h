@@ -33,11 +33,11 @@ class DatabaseService;
 namespace vantorel::exporting {
 
 // The state behind the export sheet: what it opens with (the clips, the
-// editable file name title, the look seeded into the settings), the working
-// copy of the export settings the sheet edits, what its Export button
-// exports and what it refuses, one export run at a time (caption lines gathered per clip,
-// then the export service on a worker thread), its progress phase by phase,
-// cancellation, completion and failure. A completed run marks every clip it
+// editable file name title, the look's caption switch and style), the working
+// copy of the export settings the sheet edits, what its Export button exports
+// and what it refuses, one export run at a time (caption lines gathered per
+// clip, then the export service on a worker thread), its progress phase by
+// phase, cancellation, completion and failure. A completed run marks every clip it
 // was given exported; a failed or cancelled one marks none.
 // Everything it publishes changes on the thread that owns it; `changed` is
 // emitted after every change.
@@ -74,8 +74,8 @@ public:
         core::Project project;
         // The look the sheet opens with: the editor's of its clip (captions,
         // their switch and style, title, hook card), or the one the grid reads
-        // from the first clip. None: the stored settings' switch, the model's
-        // style, no hook card.
+        // from the first clip. None: captions burned in with the model's
+        // style, each clip with its own stored hook card.
         std::optional<ExportEditorSnapshot> look;
         // The clip editor's state, asked once when Export is pressed (one clip).
         std::function<ExportEditorSnapshot()> resolveEditorSnapshot;
