@@ -4,6 +4,7 @@
 #include "clips/clip_card_glyphs.h"
 #include "clips/score_ring.h"
 #include "media/preview_player.h"
+#include "model/clip_look.h"
 #include "players/video_frame_hook.h"
 #include "ui/appearance.h"
 #include "ui/category_pill.h"
@@ -836,7 +837,7 @@ void ClipCard::startPlayer() {
     // Frames are drawn by the picture area itself, so the score, badges and
     // actions stay on top of the playing video.
     frames_ = new players::VideoFrameHook(this);
-    frames_->setAdjustments(treatments::VideoAdjustments::fromJSON(clip_.colorAdjustmentsJSON));
+    frames_->setAdjustments(model::ClipLook::of(clip_).colour);
     frames_->attach(player_);
     connect(frames_, &players::VideoFrameHook::frameChanged, thumb_, qOverload<>(&QWidget::update));
     thumb_->state.frames = frames_;

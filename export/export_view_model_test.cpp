@@ -886,3 +886,29 @@ TEST_F(ExportViewModelTest, FromTheGridTheFirstClipsLookOpensWithCaptionsOn) {
     }
     EXPECT_FALSE(ExportViewModel::gridOpening({}, project_).look) << "nothing to read a look from";
 }
+
+TEST_F(ExportViewModelTest, TheSheetsOwnClipTakesTheShownHookCardAndTheOthersTheirStoredOnes) {
+    core::Clip first = clipOf("First", 2, 6);
+    first.hookText = "stored hook";
+    core::Clip second = clipOf("Second", 8, 12);
+    second.hookText = "second hook";
+    second.hookCardJSON = model::HookCard{true, 1.5}.toJSONText();
+    ExportViewModel model(services());
+    model.setBurnInCaptions(false);
+    ExportViewModel::Start start;
+    start.project = project_;
+    start.clips = {first, second};
+    start.sheetFirstClipId = first.id;
+    start.firstClipHookCard = model::HookCard{true, 1.8};
+    start.firstClipHookText = "the editor's hook";
+    model.startExport(start);
+    settle(model);
+    ASSERT_EQ(fake_.requests.size(), 1u);
+    const BatchExportRequest& request = fake_.requests.front();
+    ASSERT_EQ(request.clips.size(), 2u);
+    EXPECT_EQ(request.clips[0].look.hookCard, (model::HookCard{true, 1.8}));
+    EXPECT_EQ(request.clips[0].look.hookText, "the editor's hook");
+    EXPECT_EQ(request.clips[1].look.hookCard, (model::HookCard{true, 1.5}));
+    EXPECT_EQ(request.clips[1].look.hookText, "second hook");
+    EXPECT_FALSE(request.burnInCaptions);
+}
