@@ -7,7 +7,6 @@
 #include "editor/clip_editor_view_model.h"
 #include "export/views/export_settings_tab.h"
 #include "media/audio_service.h"
-#include "model/clip_look.h"
 #include "transcription/core_transcription_service.h"
 #include "transcription/project_transcription_preferences.h"
 
@@ -54,23 +53,8 @@ exporting::views::ExportSheet* openExportSheet(clips::ClipGridView& grid,
                                                const std::vector<core::Clip>& clips,
                                                exporting::ExportViewModel::Services services,
                                                QWidget* over) {
-    exporting::views::ExportSheetInput input;
-    input.clips = clips;
-    input.project = grid.viewModel().project();
-    if (!clips.empty()) {
-        // The first clip's look, as the editor would open it: a clip without
-        // a stored caption style shows the clean style, large. Clips from the
-        // grid carry the captions their cards and editor show; a switch left
-        // off by an earlier export from an editor does not stick.
-        exporting::ExportEditorSnapshot opened;
-        opened.clip = clips.front();
-        opened.look = model::ClipLook::of(clips.front());
-        opened.look.captionStyle =
-            opened.look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
-        opened.look.captionStyle->isEnabled = true;
-        opened.look.captionsOn = true;
-        input.look = opened;
-    }
+    exporting::views::ExportSheetInput input =
+        exporting::ExportViewModel::gridOpening(clips, grid.viewModel().project());
     return showSheet(grid, std::move(input), std::move(services), over);
 }
 

@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/progress.h"
 #include "export/export_caption_gathering.h"
+#include "language/title_text.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -117,15 +118,155 @@ void ExportViewModel::setCaptionStyle(const captions::CaptionStyle& style) {
     emit changed();
 }
 
-void ExportViewModel::setBurnInCaptions(bool on) {
-    burnInCaptions_ = on;
-    emit changed();
-}
-
 void ExportViewModel::setError(const std::optional<QString>& message) {
     error_ = message;
     errorIsCancel_ = false;
     emit changed();
+}
+
+ExportViewModel::Opening ExportViewModel::gridOpening(std::vector<core::Clip> clips,
+                                                      const core::Project& project) {
+    Opening opening;
+    opening.project = project;
+    if (!clips.empty()) {
+        // A clip without a stored caption style shows the clean style, large.
+        // Clips from the grid carry the captions their cards and editor show;
+        // a switch left off by an earlier export from an editor does not stick.
+        ExportEditorSnapshot opened;
+        opened.clip = clips.front();
+        opened.look = model::ClipLook::of(clips.front());
+        opened.look.captionStyle =
+            opened.look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
+        opened.look.captionStyle->isEnabled = true;
+        opened.look.captionsOn = true;
+        opening.look = opened;
+    }
+    opening.clips = std::move(clips);
+    return opening;
+}
+
+ExportViewModel::Screen ExportViewModel::screen() const {
+    if (isExporting_) return Screen::progress;
+    if (isComplete_) return Screen::completion;
+    if (error_) return Screen::failure;
+    return Screen::settings;
+}
+
+void ExportViewModel::open(Opening opening) {
+    opening_ = std::move(opening);
+    const std::optional<ExportEditorSnapshot>& look = opening_.look;
+    QString title = look ? look->title.trimmed() : QString();
+    if (title.isEmpty() && !opening_.clips.empty()) title = opening_.clips.front().title;
+    editableTitle_ = language::cleanTitleText(title);
+    if (look) {
+        burnInCaptions_ = look->look.captionsOn;
+        captionStyle_ = look->look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
+        captionStyle_.isEnabled = burnInCaptions_;
+    }
+    emit changed();
+}
+
+void ExportViewModel::editSettings(const std::function<void(ExportSettings&)>& edit) {
+    edit(settings_);
+    emit changed();
+}
+
+void ExportViewModel::setEditableTitle(const QString& title) {
+    if (title == editableTitle_) return;
+    editableTitle_ = title;
+    emit changed();
+}
+
+void ExportViewModel::setBurnInCaptions(bool on) {
+    burnInCaptions_ = on;
+    captionStyle_.isEnabled = on;
+    emit changed();
+}
+
+void ExportViewModel::setAspectRatio(ExportAspectRatio ratio) {
+    settings_.aspectRatio = ratio;
+    settings_.resolution = ExportSettings::deriveResolution(ratio, settings_.outputSize);
+    emit changed();
+}
+
+void ExportViewModel::setOutputSize(ExportOutputSize size) {
+    settings_.outputSize = size;
+    settings_.resolution = ExportSettings::deriveResolution(settings_.aspectRatio, size);
+    emit changed();
+}
+
+void ExportViewModel::setFrameRate(int rate) {
+    settings_.frameRate = rate;
+    ExportSettings::setFrameRateExplicitlySet(true);
+    emit changed();
+}
+
+void ExportViewModel::setOutputFolder(const QString& folder) {
+    if (folder.isEmpty()) return;
+    settings_.outputFolder = folder;
+    emit changed();
+}
+
+void ExportViewModel::setLibraryPath(const QString& folder) {
+    if (folder.isEmpty()) return;
+    settings_.fcpLibraryPath = folder;
+    emit changed();
+}
+
+void ExportViewModel::start() {
+    const int count = clipCount();
+    qInfo().noquote() << "[Export] Export button tapped — starting export for" << count
+                      << "clip(s)";
+    if (isExporting_) return;
+    setError(std::nullopt);
+    saveSettings();
+    if (opening_.clips.empty()) {
+        setError(noClipsToExportMessage());
+        return;
+    }
+    const std::optional<ExportEditorSnapshot>& look = opening_.look;
+    captions::CaptionStyle style =
+        look ? look->look.captionStyleOr(model::ClipLook::defaultCaptionStyle()) : captionStyle_;
+    style.isEnabled = true;
+
+    Start start;
+    start.project = opening_.project;
+    start.clips = opening_.clips;
+    if (look) {
+        start.initialCaptions = look->captions;
+        start.firstClipHookCard = look->look.hookCard;
+        start.firstClipHookText = look->hookFrameText;
+    }
+    start.sheetFirstClipId = opening_.clips.front().id;
+    if (count == 1) {
+        core::Clip& clip = start.clips.front();
+        if (opening_.resolveEditorSnapshot) {
+            const ExportEditorSnapshot state = opening_.resolveEditorSnapshot();
+            clip = state.clip;
+            start.editorCaptions = state.captions;
+            style = state.look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
+            style.isEnabled = state.look.captionsOn;
+            burnInCaptions_ = state.look.captionsOn;
+            start.firstClipHookCard = state.look.hookCard;
+            start.firstClipHookText = state.hookFrameText;
+            // The name the user typed (seeded from the editor's title) stands.
+            const QString typed = language::cleanTitleText(editableTitle_);
+            if (!typed.isEmpty())
+                clip.title = typed;
+            else if (!state.title.isEmpty())
+                clip.title = language::cleanTitleText(state.title);
+        } else {
+            if (!editableTitle_.isEmpty()) clip.title = language::cleanTitleText(editableTitle_);
+            if (look) {
+                clip.startTime = look->clip.startTime;
+                clip.endTime = look->clip.endTime;
+            }
+        }
+        // The file takes the name the sheet shows ("Clip.mp4" for an empty field).
+        start.fileTitles.insert(clip.id, editableTitle_);
+    }
+    start.captionStyle = style;
+    startExport(start);
 }
 
 void ExportViewModel::saveSettings() {

@@ -9,6 +9,7 @@
 #include "core/job.h"
 #include "core/project.h"
 #include "export/export_caption_gathering.h"
+#include "export/export_editor_snapshot.h"
 #include "export/export_service.h"
 #include "export/model/export_progress.h"
 #include "export/model/export_settings.h"
@@ -31,10 +32,12 @@ class DatabaseService;
 
 namespace vantorel::exporting {
 
-// The state behind the export sheet: the working copy of the export settings
-// the sheet edits, one export run at a time (caption lines gathered per clip,
-// then the export service on a worker thread), its progress phase by phase,
-// cancellation, completion and failure. A completed run marks every clip it
+// The state behind the export sheet: what it opens with (the clips, the
+// editable file name title, the look's caption switch and style), the working
+// copy of the export settings the sheet edits, what its Export button exports
+// and what it refuses, one export run at a time (caption lines gathered per
+// clip, then the export service on a worker thread), its progress phase by
+// phase, cancellation, completion and failure. A completed run marks every clip it
 // was given exported; a failed or cancelled one marks none.
 // Everything it publishes changes on the thread that owns it; `changed` is
 // emitted after every change.
@@ -64,7 +67,29 @@ public:
         captions::CaptionGapFillServices gapFill;
     };
 
-    // What the sheet hands over when its export button is pressed.
+    // What the opener hands the sheet: the clips, their project and the look
+    // the sheet opens with.
+    struct Opening {
+        std::vector<core::Clip> clips;
+        core::Project project;
+        // The look the sheet opens with: the editor's of its clip (captions,
+        // their switch and style, title, hook card), or the one the grid reads
+        // from the first clip. None: captions burned in with the model's
+        // style, each clip with its own stored hook card.
+        std::optional<ExportEditorSnapshot> look;
+        // The clip editor's state, asked once when Export is pressed (one clip).
+        std::function<ExportEditorSnapshot()> resolveEditorSnapshot;
+    };
+
+    // What the clip grid opens the sheet with: its clips and the first one's
+    // look as the editor would open it, captions on.
+    static Opening gridOpening(std::vector<core::Clip> clips, const core::Project& project);
+
+    // The face the sheet shows, first match wins: a run under way, a completed
+    // run, an error, else the settings form.
+    enum class Screen { settings, progress, completion, failure };
+
+    // What a run is handed once its clips and lines are settled.
     struct Start {
         core::Project project;
         std::vector<core::Clip> clips;
@@ -89,6 +114,11 @@ public:
     ~ExportViewModel() override;
 
     // ---- Published state -----------------------------------------------------
+    const Opening& opening() const { return opening_; }
+    int clipCount() const { return static_cast<int>(opening_.clips.size()); }
+    // The file name title the sheet shows for a single clip.
+    const QString& editableTitle() const { return editableTitle_; }
+    Screen screen() const;
     const ExportSettings& settings() const { return settings_; }
     ExportSettings& mutableSettings() { return settings_; }
     void setSettings(const ExportSettings& settings);
@@ -96,9 +126,8 @@ public:
     void setCaptionStyle(const captions::CaptionStyle& style);
     // The sheet's "Burn captions into export" switch for this sheet (not
     // stored): captions are drawn into the clips whose own caption switch is
-    // on. On until the sheet seeds it from its clip.
+    // on. On until open() seeds it from the look.
     bool burnInCaptions() const { return burnInCaptions_; }
-    void setBurnInCaptions(bool on);
 
     bool isExporting() const { return isExporting_; }
     bool isComplete() const { return isComplete_; }
@@ -119,6 +148,31 @@ public:
     const QStringList& warnings() const { return warnings_; }
 
     // ---- Operations -----------------------------------------------------------
+    // Takes what the sheet opens with: the editable title (the look's title,
+    // else the first clip's, cleaned) and, with a look, its captions switch
+    // and style.
+    void open(Opening opening);
+    // The user's edits of the working settings, as the sheet's controls make them.
+    void editSettings(const std::function<void(ExportSettings&)>& edit);
+    void setEditableTitle(const QString& title);
+    // Burning captions in switches the caption style with it.
+    void setBurnInCaptions(bool on);
+    // Frame and size choices derive the combined resolution.
+    void setAspectRatio(ExportAspectRatio ratio);
+    void setOutputSize(ExportOutputSize size);
+    // A chosen rate is remembered at once: a stored rate counts only once the
+    // user chose one.
+    void setFrameRate(int rate);
+    // An empty choice (a cancelled folder dialog) leaves the folder as it is.
+    void setOutputFolder(const QString& folder);
+    void setLibraryPath(const QString& folder);
+
+    // The Export button: saves the working settings, refuses an empty clip
+    // list with noClipsToExportMessage(), and exports the sheet's clips. A
+    // single clip asks the editor for its state once and exports it as shown
+    // there, named as the title field says; without an editor it takes the
+    // typed title and the look's range. Ignored while a run is under way.
+    void start();
     // Saves the working settings as the stored ones.
     void saveSettings();
     // Gathers each clip's caption lines and starts the run. Ignored while a
@@ -182,6 +236,8 @@ private:
     core::DatabaseService& store() const;
 
     Services services_;
+    Opening opening_;
+    QString editableTitle_;
     ExportSettings settings_;
     captions::CaptionStyle captionStyle_;
     bool burnInCaptions_ = true;

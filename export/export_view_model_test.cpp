@@ -16,11 +16,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <thread>
 
@@ -587,6 +589,302 @@ TEST_F(ExportViewModelTest, EachRunIsOneJobThatEndsAsTheRunDoes) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.job()->isActive(); }));
     EXPECT_EQ(model.job()->state(), core::Job::State::failed);
     EXPECT_EQ(model.job()->errorMessage(), QStringLiteral("Disk full"));
+}
+
+// What the sheet opens with: the editable title, the hook card and, with a
+// look, its captions switch and style.
+TEST_F(ExportViewModelTest, OpensWithTheTitleAndLookItIsHanded) {
+    const core::Clip first = clipOf("Interview", 1, 6);
+    const core::Clip second = clipOf("Clip 2", 8, 12);
+    ExportEditorSnapshot blank;
+    blank.clip = first;
+    blank.title = "   ";
+    blank.look.captionsOn = false;
+    blank.look.captionStyle = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
+    ExportEditorSnapshot titled;
+    titled.clip = first;
+    titled.title = "  \"Soil Secrets\"  ";
+    titled.look.captionsOn = true;
+
+    struct Case {
+        const char* name;
+        std::vector<core::Clip> clips;
+        std::optional<ExportEditorSnapshot> look;
+        QString title;
+        bool burnIn;
+        std::optional<captions::CaptionStyle> style;  // none: the model's own
+    };
+    captions::CaptionStyle blankStyle = *blank.look.captionStyle;
+    blankStyle.isEnabled = false;
+    captions::CaptionStyle titledStyle = model::ClipLook::defaultCaptionStyle();
+    titledStyle.isEnabled = true;
+    const std::vector<Case> cases = {
+        {"no look: the first clip's title, captions burned in",
+         {first, second},
+         std::nullopt,
+         "Interview",
+         true,
+         std::nullopt},
+        {"a blank title reads the clip's; the look's switch",
+         {first},
+         blank,
+         "Interview",
+         false,
+         blankStyle},
+        {"the look's title, cleaned; its style",
+         {first},
+         titled,
+         "Soil Secrets",
+         true,
+         titledStyle},
+        {"no clips", {}, std::nullopt, {}, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportViewModel model(services());
+        const captions::CaptionStyle own = model.captionStyle();
+        QSignalSpy changed(&model, &ExportViewModel::changed);
+        model.open({c.clips, project_, c.look, {}});
+        EXPECT_GE(changed.count(), 1);
+        EXPECT_EQ(model.clipCount(), static_cast<int>(c.clips.size()));
+        EXPECT_EQ(model.editableTitle(), c.title);
+        EXPECT_EQ(model.burnInCaptions(), c.burnIn);
+        EXPECT_EQ(model.captionStyle(), c.style.value_or(own));
+        EXPECT_EQ(model.screen(), ExportViewModel::Screen::settings);
+        EXPECT_TRUE(saved_.empty()) << "opening stores nothing";
+    }
+}
+
+// The sheet's choices land in the working settings; only Export stores them.
+TEST_F(ExportViewModelTest, ChoicesEditTheWorkingSettings) {
+    QSettings().remove(ExportSettings::frameRateExplicitlySetKey());
+    ExportViewModel model(services());
+    struct Pick {
+        ExportAspectRatio aspect;
+        ExportOutputSize size;
+        ExportResolution expected;
+    };
+    for (const Pick& p :
+         {Pick{ExportAspectRatio::portrait45, ExportOutputSize::uhd4K,
+               ExportResolution::portrait1080p},
+          Pick{ExportAspectRatio::portrait, ExportOutputSize::hd720,
+               ExportResolution::portrait720p},
+          Pick{ExportAspectRatio::source, ExportOutputSize::source, ExportResolution::source}}) {
+        model.setAspectRatio(p.aspect);
+        model.setOutputSize(p.size);
+        EXPECT_EQ(model.settings().resolution, p.expected);
+    }
+    model.setOutputFolder("/media/usb/Reels");
+    model.setOutputFolder({});  // a cancelled folder dialog
+    EXPECT_EQ(model.settings().outputFolder, "/media/usb/Reels");
+    model.setLibraryPath({});
+    EXPECT_TRUE(model.settings().fcpLibraryPath.isEmpty());
+    EXPECT_FALSE(ExportSettings::frameRateExplicitlySet());
+    model.setFrameRate(30);
+    EXPECT_EQ(model.settings().frameRate, 30);
+    EXPECT_TRUE(ExportSettings::frameRateExplicitlySet()) << "remembered at once";
+    model.setBurnInCaptions(false);
+    EXPECT_FALSE(model.burnInCaptions());
+    EXPECT_FALSE(model.captionStyle().isEnabled);
+    model.setBurnInCaptions(true);
+    EXPECT_TRUE(model.captionStyle().isEnabled);
+    EXPECT_TRUE(saved_.empty());
+    QSettings().remove(ExportSettings::frameRateExplicitlySetKey());
+}
+
+// Export stores the settings and exports what the sheet shows: for a single
+// clip the editor's state asked once (or the typed title and the look's
+// range), named as the title field says; a batch as handed in.
+TEST_F(ExportViewModelTest, ExportSendsWhatTheSheetShows) {
+    const core::Clip first = clipOf("Interview", 1, 6);
+    const core::Clip second = clipOf("Clip 2", 8, 12);
+    core::Clip edited = first;
+    edited.startTime = 2;
+    edited.endTime = 5.5;
+    ExportEditorSnapshot opened;
+    opened.clip = edited;
+    opened.title = "Editor Title";
+    opened.hookFrameText = "opened text";
+    opened.look.hookCard.enabled = true;
+    opened.look.captionStyle = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
+    opened.look.captionsOn = false;
+    ExportEditorSnapshot now = opened;
+    now.title = "Editor Title Now";
+    now.hookFrameText = "hook now";
+    now.look.hookCard.duration = 1.5;
+    now.captions = {
+        CaptionLine::make("beans grow fast", 0, 1.5,
+                          {WordTiming::make("beans", 0, 0.5), WordTiming::make("grow", 0.6, 1.0),
+                           WordTiming::make("fast", 1.1, 1.5)})};
+
+    struct Case {
+        const char* name;
+        std::vector<core::Clip> clips;
+        std::optional<ExportEditorSnapshot> look;
+        bool fromEditor;
+        QString typed;
+        // What is exported.
+        QString title;
+        double start, end;
+        std::optional<QString> fileTitle;
+        bool burnIn, styleOn;
+        QString hookText;
+        bool editorLines;
+    };
+    const std::vector<Case> cases = {
+        {"grid, one clip: the typed title and the look's range",
+         {first},
+         opened,
+         false,
+         "  Soil Secrets  ",
+         "Soil Secrets",
+         2,
+         5.5,
+         "  Soil Secrets  ",
+         false,
+         true,
+         "opened text",
+         false},
+        {"editor: its clip now, the typed name",
+         {first},
+         opened,
+         true,
+         "My Own Name",
+         "My Own Name",
+         2,
+         5.5,
+         "My Own Name",
+         false,
+         false,
+         "hook now",
+         true},
+        {"editor, empty field: the editor's title, the file \"Clip\"",
+         {first},
+         opened,
+         true,
+         "",
+         "Editor Title Now",
+         2,
+         5.5,
+         "",
+         false,
+         false,
+         "hook now",
+         true},
+        {"batch: as handed in",
+         {first, second},
+         std::nullopt,
+         false,
+         "",
+         "Interview",
+         1,
+         6,
+         std::nullopt,
+         true,
+         true,
+         "",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_.requests.clear();
+        saved_.clear();
+        ExportViewModel model(services());
+        int asked = 0;
+        ExportViewModel::Opening opening{c.clips, project_, c.look, {}};
+        if (c.fromEditor)
+            opening.resolveEditorSnapshot = [&] {
+                ++asked;
+                return now;
+            };
+        model.open(opening);
+        model.setEditableTitle(c.typed);
+        {
+            ConsoleLines console;
+            model.start();
+            EXPECT_EQ(console.starting("[Export] Export button"),
+                      QStringList{QStringLiteral("[Export] Export button tapped \u2014 starting "
+                                                 "export for %1 clip(s)")
+                                      .arg(c.clips.size())});
+        }
+        EXPECT_EQ(model.screen(), ExportViewModel::Screen::progress);
+        model.start();  // a second press while the run goes on
+        settle(model);
+        EXPECT_EQ(asked, c.fromEditor ? 1 : 0) << "the editor is asked once";
+        ASSERT_EQ(saved_.size(), 1u) << "stored once, when the run started";
+        ASSERT_EQ(fake_.requests.size(), 1u);
+        const BatchExportRequest& request = fake_.requests.front();
+        ASSERT_EQ(request.clips.size(), c.clips.size());
+        const ExportClip& out = request.clips.front();
+        EXPECT_EQ(out.id, first.id);
+        EXPECT_EQ(out.title, c.title);
+        EXPECT_DOUBLE_EQ(out.look.startTime, c.start);
+        EXPECT_DOUBLE_EQ(out.look.endTime, c.end);
+        if (c.clips.size() > 1) {
+            EXPECT_EQ(request.clips[1].title, second.title);
+        }
+        EXPECT_EQ(request.fileTitles.contains(first.id), c.fileTitle.has_value());
+        if (c.fileTitle) {
+            EXPECT_EQ(request.fileTitles.value(first.id), *c.fileTitle);
+        }
+        EXPECT_EQ(request.burnInCaptions, c.burnIn);
+        EXPECT_EQ(request.fallbackCaptionStyle.isEnabled, c.styleOn);
+        // The hook card the sheet shows; without a look the clip's stored one.
+        const model::HookCard shown = !c.look        ? model::HookCard{}
+                                      : c.fromEditor ? now.look.hookCard
+                                                     : opened.look.hookCard;
+        EXPECT_EQ(out.look.hookCard, shown);
+        EXPECT_EQ(out.look.hookText, c.hookText);
+        const CaptionLines lines = request.captionsByClip.value(first.id);
+        EXPECT_EQ(!lines.empty() && lines.front().text == "beans grow fast", c.editorLines);
+    }
+}
+
+// Export with no clips stores the settings and shows the sheet's own error.
+TEST_F(ExportViewModelTest, ExportWithNoClipsIsRefused) {
+    ExportViewModel model(services());
+    model.open({{}, project_, std::nullopt, {}});
+    model.start();
+    EXPECT_EQ(saved_.size(), 1u);
+    EXPECT_EQ(model.error().value_or(""), "No clips to export. Add or select clips first.");
+    EXPECT_EQ(model.screen(), ExportViewModel::Screen::failure);
+    EXPECT_TRUE(fake_.requests.empty());
+}
+
+// From the grid the sheet opens on the first clip's look, its hook card with
+// it, captions on.
+TEST_F(ExportViewModelTest, FromTheGridTheFirstClipsLookOpensWithCaptionsOn) {
+    core::Clip first = clipOf("Interview", 1, 6);
+    captions::CaptionStyle off = captions::CaptionStyle::preset(captions::CaptionPreset::viral);
+    off.isEnabled = false;
+    first.captionStyleJSON = off.toJsonText();
+    model::HookCard card;
+    card.enabled = true;
+    card.duration = 1.5;
+    first.hookCardJSON = card.toJSONText();
+    const core::Clip second = clipOf("Clip 2", 8, 12);
+
+    for (const std::vector<core::Clip>& clips :
+         {std::vector<core::Clip>{first}, std::vector<core::Clip>{first, second}}) {
+        SCOPED_TRACE(clips.size());
+        const ExportViewModel::Opening opening = ExportViewModel::gridOpening(clips, project_);
+        ASSERT_EQ(opening.clips.size(), clips.size());
+        EXPECT_FALSE(opening.resolveEditorSnapshot);
+        ASSERT_TRUE(opening.look);
+        EXPECT_EQ(opening.look->clip.id, first.id);
+        ASSERT_TRUE(opening.look->look.captionStyle);
+        EXPECT_TRUE(opening.look->look.captionStyle->isEnabled);
+        EXPECT_TRUE(opening.look->look.captionsOn);
+        EXPECT_EQ(opening.look->look.hookCard, card);
+
+        ExportViewModel model(services());
+        model.setBurnInCaptions(false);
+        model.open(opening);
+        EXPECT_TRUE(model.burnInCaptions());
+        EXPECT_TRUE(model.captionStyle().isEnabled);
+        EXPECT_EQ(model.editableTitle(), "Interview");
+    }
+    EXPECT_FALSE(ExportViewModel::gridOpening({}, project_).look) << "nothing to read a look from";
 }
 
 TEST_F(ExportViewModelTest, TheSheetsOwnClipTakesTheShownHookCardAndTheOthersTheirStoredOnes) {

@@ -2,7 +2,6 @@
 
 #include "export/output_files.h"
 #include "export/views/export_symbols.h"
-#include "language/title_text.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/icons.h"
@@ -271,15 +270,16 @@ int ExportSheet::proSettingsActiveCount(const ExportSettings& settings) {
 
 ExportSheet::ExportSheet(ExportSheetInput input, ExportViewModel::Services services,
                          QWidget* parent)
-    : QDialog(parent), input_(std::move(input)) {
+    : QDialog(parent) {
+    model_ = new ExportViewModel(std::move(services), this);
+    model_->open(std::move(input));
     setObjectName(QStringLiteral("vantorel.exportSheet"));
-    setWindowTitle(headerText(static_cast<int>(input_.clips.size())));
+    setWindowTitle(headerText(model_->clipCount()));
     setModal(true);
     setMinimumSize(320, 300);
     setMaximumSize(560, 720);
     resize(560, 600);
     ui::bindBackground(this, &DS::windowBackground);
-    model_ = new ExportViewModel(std::move(services), this);
     folderChooser_ = [](QWidget* parent) {
         return QFileDialog::getExistingDirectory(parent, tr("Select Export Folder"));
     };
@@ -294,8 +294,8 @@ ExportSheet::ExportSheet(ExportSheetInput input, ExportViewModel::Services servi
     auto* headerBox = new QWidget(this);
     auto* hv = new QVBoxLayout(headerBox);
     hv->setContentsMargins(20, 18, 20, 14);
-    header_ = ui::makeLabel(headerText(static_cast<int>(input_.clips.size())), DS::fontTitle(),
-                            &DS::textPrimary, headerBox);
+    header_ = ui::makeLabel(headerText(model_->clipCount()), DS::fontTitle(), &DS::textPrimary,
+                            headerBox);
     header_->setAlignment(Qt::AlignCenter);
     hv->addWidget(header_);
     column->addWidget(headerBox);
@@ -312,7 +312,7 @@ ExportSheet::ExportSheet(ExportSheetInput input, ExportViewModel::Services servi
         pages_->addWidget(page);
     column->addWidget(pages_, 1);
 
-    seedFromOpener();
+    if (titleField_) titleField_->setText(model_->editableTitle());
     connect(model_, &ExportViewModel::changed, this, &ExportSheet::syncFromModel);
     connect(&ui::Theme::shared(), &ui::Theme::changed, this, &ExportSheet::syncSettingsControls);
     syncFromModel();
@@ -326,22 +326,6 @@ ExportSheet::DestinationPages& ExportSheet::destinationPages() {
 ExportSheet::~ExportSheet() {
     // Closing the sheet stops its run.
     model_->cancelExport();
-}
-
-void ExportSheet::seedFromOpener() {
-    const std::optional<ExportEditorSnapshot>& look = input_.look;
-    QString title = look ? look->title.trimmed() : QString();
-    if (title.isEmpty() && !input_.clips.empty()) title = input_.clips.front().title;
-    editableTitle_ = language::cleanTitleText(title);
-    if (look) {
-        model_->setBurnInCaptions(look->look.captionsOn);
-        captions::CaptionStyle style =
-            look->look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
-        style.isEnabled = look->look.captionsOn;
-        model_->setCaptionStyle(style);
-    }
-    if (titleField_) titleField_->setText(editableTitle_);
-    syncSettingsControls();
 }
 
 QWidget* ExportSheet::buildSettingsPage() {
@@ -369,7 +353,7 @@ QWidget* ExportSheet::buildSettingsPage() {
     form->setContentsMargins(20, 16, 20, 16);
     form->setSpacing(16);
 
-    if (input_.clips.size() == 1) {
+    if (model_->clipCount() == 1) {
         QVBoxLayout* rows = nullptr;
         auto* c = card(body, &rows);
         titleField_ = new QLineEdit(c);
@@ -377,10 +361,7 @@ QWidget* ExportSheet::buildSettingsPage() {
         savedAs_ = ui::makeLabel({}, DS::fontCaption(), &DS::textSecondary, c, true);
         rows->addWidget(titleField_);
         rows->addWidget(savedAs_);
-        connect(titleField_, &QLineEdit::textChanged, this, [this](const QString& text) {
-            editableTitle_ = text;
-            savedAs_->setText(savedAsNote(text));
-        });
+        connect(titleField_, &QLineEdit::textChanged, model_, &ExportViewModel::setEditableTitle);
         form->addWidget(section(tr("Filename Title"), c, body));
     }
 
@@ -406,10 +387,8 @@ QWidget* ExportSheet::buildSettingsPage() {
         auto* c = card(body, &rows);
         rows->addWidget(segmented(kAspectLabels, &aspectGroup_, c));
         form->addWidget(section(tr("Aspect Ratio"), c, body));
-        connect(aspectGroup_, &QButtonGroup::idClicked, this, [this](int id) {
-            model_->mutableSettings().aspectRatio = static_cast<ExportAspectRatio>(id);
-            syncResolution();
-        });
+        connect(aspectGroup_, &QButtonGroup::idClicked, this,
+                [this](int id) { model_->setAspectRatio(static_cast<ExportAspectRatio>(id)); });
     }
 
     {
@@ -419,10 +398,8 @@ QWidget* ExportSheet::buildSettingsPage() {
         rows->addWidget(ui::makeLabel(tr("Captions, hook frame & styles use your editor settings."),
                                       DS::fontCaption(), &DS::textSecondary, c, true));
         form->addWidget(section(tr("Resolution"), c, body));
-        connect(sizeGroup_, &QButtonGroup::idClicked, this, [this](int id) {
-            model_->mutableSettings().outputSize = static_cast<ExportOutputSize>(id);
-            syncResolution();
-        });
+        connect(sizeGroup_, &QButtonGroup::idClicked, this,
+                [this](int id) { model_->setOutputSize(static_cast<ExportOutputSize>(id)); });
     }
 
     {
@@ -435,11 +412,7 @@ QWidget* ExportSheet::buildSettingsPage() {
                                   "editor hand-off get the captions either way."),
                                burnIn_, c));
         connect(burnIn_, &QCheckBox::toggled, this, [this](bool on) {
-            if (syncing_) return;
-            model_->setBurnInCaptions(on);
-            captions::CaptionStyle style = model_->captionStyle();
-            style.isEnabled = on;
-            model_->setCaptionStyle(style);
+            if (!syncing_) model_->setBurnInCaptions(on);
         });
         form->addWidget(section(tr("Captions"), c, body));
     }
@@ -461,7 +434,7 @@ QWidget* ExportSheet::buildSettingsPage() {
     auto* fr = new QHBoxLayout();
     fr->setContentsMargins(20, 14, 20, 14);
     cancel_ = makeButton(tr("Cancel"), false, footer);
-    export_ = makeButton(exportButtonText(static_cast<int>(input_.clips.size())), true, footer);
+    export_ = makeButton(exportButtonText(model_->clipCount()), true, footer);
     export_->setIcon(exportSymbol(QStringLiteral("arrow.up.circle"), DS::white(), 16));
     export_->setMinimumWidth(export_->minimumWidth() + 24);
     export_->setDefault(true);
@@ -607,24 +580,22 @@ QWidget* ExportSheet::buildProSettings() {
                            openFolder_, formCard));
     column->addWidget(formCard);
 
-    auto settings = [this] { return &model_->mutableSettings(); };
-    connect(codec_, &QComboBox::currentIndexChanged, this, [this, settings](int i) {
-        if (!syncing_ && i >= 0) settings()->codec = static_cast<ExportCodec>(i);
+    // Each control hands its choice to the model, which announces the change.
+    auto edit = [this](const std::function<void(ExportSettings&)>& change) {
+        if (!syncing_) model_->editSettings(change);
+    };
+    connect(codec_, &QComboBox::currentIndexChanged, this, [edit](int i) {
+        if (i >= 0) edit([i](ExportSettings& s) { s.codec = static_cast<ExportCodec>(i); });
     });
-    connect(quality_, &QComboBox::currentIndexChanged, this, [this, settings](int i) {
-        if (!syncing_ && i >= 0) settings()->quality = core::allExportQualities().at(i);
+    connect(quality_, &QComboBox::currentIndexChanged, this, [edit](int i) {
+        if (i >= 0) edit([i](ExportSettings& s) { s.quality = core::allExportQualities().at(i); });
     });
-    connect(frameRate_, &QComboBox::currentIndexChanged, this, [this, settings](int i) {
-        if (syncing_ || i < 0) return;
-        settings()->frameRate = kFrameRates[i];
-        // Remembered at once: a stored rate counts only once the user chose one.
-        ExportSettings::setFrameRateExplicitlySet(true);
+    connect(frameRate_, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (!syncing_ && i >= 0) model_->setFrameRate(kFrameRates[i]);
     });
-    auto bindToggle = [this](QCheckBox* box, bool ExportSettings::*field) {
-        connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
-            if (syncing_) return;
-            model_->mutableSettings().*field = on;
-            syncSettingsControls();
+    auto bindToggle = [this, edit](QCheckBox* box, bool ExportSettings::*field) {
+        connect(box, &QCheckBox::toggled, this, [edit, field](bool on) {
+            edit([field, on](ExportSettings& s) { s.*field = on; });
         });
     };
     bindToggle(srt_, &ExportSettings::exportSRT);
@@ -632,10 +603,11 @@ QWidget* ExportSheet::buildProSettings() {
     bindToggle(copyToLibrary_, &ExportSettings::copyMediaToFCPLibrary);
     bindToggle(openHandoff_, &ExportSettings::openFCPAfterExport);
     bindToggle(openFolder_, &ExportSettings::openFolderAfterExport);
-    connect(handoff_, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (syncing_ || i < 0) return;
-        model_->mutableSettings().setEditorHandoffFormat(static_cast<EditorHandoffFormat>(i));
-        syncSettingsControls();
+    connect(handoff_, &QComboBox::currentIndexChanged, this, [edit](int i) {
+        if (i >= 0)
+            edit([i](ExportSettings& s) {
+                s.setEditorHandoffFormat(static_cast<EditorHandoffFormat>(i));
+            });
     });
     return block;
 }
@@ -746,10 +718,7 @@ QWidget* ExportSheet::buildFailurePage() {
 }
 
 ExportSheet::Page ExportSheet::page() const {
-    if (model_->isExporting()) return Page::progress;
-    if (model_->isComplete()) return Page::completion;
-    if (model_->error()) return Page::failure;
-    return Page::settings;
+    return model_->screen();
 }
 
 ExportStepRow* ExportSheet::stepRow(int index) const {
@@ -757,29 +726,18 @@ ExportStepRow* ExportSheet::stepRow(int index) const {
 }
 
 void ExportSheet::chooseExportFolder() {
-    const QString folder = folderChooser_ ? folderChooser_(this) : QString();
-    if (folder.isEmpty()) return;
-    model_->mutableSettings().outputFolder = folder;
-    syncSettingsControls();
+    if (folderChooser_) model_->setOutputFolder(folderChooser_(this));
 }
 
 void ExportSheet::chooseLibraryFolder() {
-    const QString folder = libraryChooser_ ? libraryChooser_(this) : QString();
-    if (folder.isEmpty()) return;
-    model_->mutableSettings().fcpLibraryPath = folder;
-    syncSettingsControls();
-}
-
-void ExportSheet::syncResolution() {
-    ExportSettings& s = model_->mutableSettings();
-    s.resolution = ExportSettings::deriveResolution(s.aspectRatio, s.outputSize);
+    if (libraryChooser_) model_->setLibraryPath(libraryChooser_(this));
 }
 
 void ExportSheet::syncSettingsControls() {
     if (!aspectGroup_) return;
     syncing_ = true;
     const ExportSettings& s = model_->settings();
-    if (savedAs_) savedAs_->setText(savedAsNote(editableTitle_));
+    if (savedAs_) savedAs_->setText(savedAsNote(model_->editableTitle()));
     const QString folder = QFileInfo(s.outputFolder).fileName();
     folderLabel_->setText(folder.isEmpty() ? s.outputFolder : folder);
     folderLabel_->setToolTip(s.outputFolder);
@@ -882,63 +840,6 @@ void ExportSheet::syncFromModel() {
     failureTitle_->setText(m.errorIsCancel() ? tr("Export Cancelled") : tr("Export Failed"));
     failureMessage_->setText(m.error().value_or(tr("An unknown error occurred.")));
     syncSettingsControls();
-}
-
-void ExportSheet::startExport() {
-    const int count = static_cast<int>(input_.clips.size());
-    qInfo().noquote() << "[Export] Export button tapped — starting export for" << count
-                      << "clip(s)";
-    if (model_->isExporting()) return;
-    model_->setError(std::nullopt);
-    model_->saveSettings();
-    if (input_.clips.empty()) {
-        model_->setError(ExportViewModel::noClipsToExportMessage());
-        return;
-    }
-    const std::optional<ExportEditorSnapshot>& look = input_.look;
-    captions::CaptionStyle style =
-        look ? look->look.captionStyleOr(model::ClipLook::defaultCaptionStyle())
-             : model_->captionStyle();
-    style.isEnabled = true;
-
-    ExportViewModel::Start start;
-    start.project = input_.project;
-    start.clips = input_.clips;
-    if (look) {
-        start.initialCaptions = look->captions;
-        start.firstClipHookCard = look->look.hookCard;
-        start.firstClipHookText = look->hookFrameText;
-    }
-    start.sheetFirstClipId = input_.clips.front().id;
-    if (count == 1) {
-        core::Clip& clip = start.clips.front();
-        if (input_.resolveEditorSnapshot) {
-            const ExportEditorSnapshot state = input_.resolveEditorSnapshot();
-            clip = state.clip;
-            start.editorCaptions = state.captions;
-            style = state.look.captionStyleOr(model::ClipLook::defaultCaptionStyle());
-            style.isEnabled = state.look.captionsOn;
-            model_->setBurnInCaptions(state.look.captionsOn);
-            start.firstClipHookCard = state.look.hookCard;
-            start.firstClipHookText = state.hookFrameText;
-            // The name the user typed (seeded from the editor's title) stands.
-            const QString typed = language::cleanTitleText(editableTitle_);
-            if (!typed.isEmpty())
-                clip.title = typed;
-            else if (!state.title.isEmpty())
-                clip.title = language::cleanTitleText(state.title);
-        } else {
-            if (!editableTitle_.isEmpty()) clip.title = language::cleanTitleText(editableTitle_);
-            if (look) {
-                clip.startTime = look->clip.startTime;
-                clip.endTime = look->clip.endTime;
-            }
-        }
-        // The file takes the name the sheet shows ("Clip.mp4" for an empty field).
-        start.fileTitles.insert(clip.id, editableTitle_);
-    }
-    start.captionStyle = style;
-    model_->startExport(start);
 }
 
 void ExportSheet::reject() {

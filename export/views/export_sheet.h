@@ -1,19 +1,11 @@
 #pragma once
 
-#include "captions/caption_line.h"
-#include "captions/caption_style.h"
-#include "core/clip.h"
-#include "core/project.h"
-#include "export/export_editor_snapshot.h"
 #include "export/export_view_model.h"
 #include "export/views/export_progress_widgets.h"
 
 #include <QDialog>
-#include <QPointer>
 
 #include <functional>
-#include <optional>
-#include <vector>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -27,28 +19,18 @@ class QStackedWidget;
 
 namespace vantorel::exporting::views {
 
-// What the opener hands the sheet: the clips, their project and the look the
-// sheet opens with.
-struct ExportSheetInput {
-    std::vector<core::Clip> clips;
-    core::Project project;
-    // The look the sheet opens with: the editor's of its clip (captions, their
-    // switch and style, title, hook card), or the one the grid reads from the
-    // first clip. None: the stored settings' switch, the model's style, no
-    // hook card.
-    std::optional<ExportEditorSnapshot> look;
-    // The clip editor's state, asked once when Export is pressed (one clip).
-    std::function<ExportEditorSnapshot()> resolveEditorSnapshot;
-};
+// What the opener hands the sheet.
+using ExportSheetInput = ExportViewModel::Opening;
 
 // The export sheet: the clip count, the output choices (file name for one
 // clip, folder, frame, size, captions, the "Pro Settings" block), then while
 // a run goes on its three steps and progress bar, then the completion or
-// failure view. Choices are stored when Export is pressed; Cancel drops them.
+// failure view. It draws its model's state and hands the user's choices to
+// it; the model stores them when Export is pressed, Cancel drops them.
 class ExportSheet : public QDialog {
     Q_OBJECT
 public:
-    enum class Page { settings, progress, completion, failure };
+    using Page = ExportViewModel::Screen;
 
     ExportSheet(ExportSheetInput input, ExportViewModel::Services services,
                 QWidget* parent = nullptr);
@@ -70,7 +52,7 @@ public:
     // or null: the local page alone.
     using DestinationPages = std::function<QWidget*(ExportSheet& sheet, QWidget* localPage)>;
     static DestinationPages& destinationPages();
-    const ExportSheetInput& input() const { return input_; }
+    const ExportSheetInput& input() const { return model_->opening(); }
 
     // Texts the sheet shows, as pure functions of the state.
     static QString headerText(int clipCount);
@@ -123,14 +105,13 @@ public:
     QPushButton* tryAgainButton() const { return tryAgain_; }
 
     // The export button's action.
-    void startExport();
+    void startExport() { model_->start(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
-    void seedFromOpener();
     QWidget* buildSettingsPage();
     QWidget* buildProSettings();
     QWidget* buildProgressPage();
@@ -140,11 +121,8 @@ private:
     void chooseLibraryFolder();
     void syncFromModel();
     void syncSettingsControls();
-    void syncResolution();
 
-    ExportSheetInput input_;
     ExportViewModel* model_ = nullptr;
-    QString editableTitle_;
     bool showAdvanced_ = false;
     bool syncing_ = false;
     std::function<QString(QWidget*)> folderChooser_;

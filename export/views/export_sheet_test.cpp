@@ -213,8 +213,9 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
 
     EXPECT_EQ(sheet.header()->text(), "Export 1 Clip");
     EXPECT_EQ(sheet.exportButton()->text(), "Export Clip");
+    // It shows what its model opened with.
     EXPECT_EQ(sheet.titleField()->text(), "Interview");
-    EXPECT_FALSE(sheet.model().captionStyle().isEnabled);
+    EXPECT_EQ(sheet.model().editableTitle(), "Interview");
     EXPECT_FALSE(sheet.burnInToggle()->isChecked());
     EXPECT_EQ(sheet.folderLabel()->text(), "Shorts");
     // Every switch of the sheet is green while on.
@@ -231,21 +232,17 @@ TEST_F(ExportSheetTest, OpensSeededFromItsOpenerAndStoresChoicesOnlyOnExport) {
     sheet.titleField()->setText("");
     EXPECT_TRUE(sheet.savedAsLabel()->text().startsWith("Saved as \u201CClip.mp4\u201D."));
     QTest::keyClicks(sheet.titleField(), "  Soil Secrets  ");
+    EXPECT_EQ(sheet.model().editableTitle(), "  Soil Secrets  ");
+    EXPECT_TRUE(sheet.savedAsLabel()->text().startsWith("Saved as \u201CSoil Secrets.mp4\u201D."));
 
-    // Frame and size choices derive the combined resolution.
-    struct Pick {
-        int aspect, size;
-        ExportResolution expected;
-    };
-    for (const Pick& p :
-         {Pick{2, 3, ExportResolution::portrait1080p}, Pick{1, 1, ExportResolution::portrait720p},
-          Pick{0, 0, ExportResolution::source}}) {
-        sheet.aspectButtons()->button(p.aspect)->click();
-        sheet.sizeButtons()->button(p.size)->click();
-        EXPECT_EQ(sheet.model().settings().resolution, p.expected);
-    }
+    // The frame and size buttons hand their choice to the model.
+    sheet.aspectButtons()->button(2)->click();
+    sheet.sizeButtons()->button(3)->click();
+    EXPECT_EQ(sheet.model().settings().resolution, ExportResolution::portrait1080p);
     sheet.aspectButtons()->button(1)->click();
     sheet.sizeButtons()->button(2)->click();
+    EXPECT_TRUE(sheet.aspectButtons()->button(1)->isChecked());
+    EXPECT_EQ(sheet.model().settings().resolution, ExportResolution::portrait1080p);
 
     QTest::mouseClick(sheet.changeFolderButton(), Qt::LeftButton);
     EXPECT_EQ(sheet.folderLabel()->text(), "Reels");
