@@ -10,6 +10,7 @@
 #include "media/frame_grab.h"
 #include "media/media_probes.h"
 #include "montage/montage_logging.h"
+#include "render/clip_render_graph.h"
 #include "render/export_failure.h"
 #include "render/filter_graph_builders.h"
 #include "render/reframe_render_plan.h"
@@ -284,27 +285,17 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
             // its own crop, as the clip's own render lays them out.
             const render::SplitLayout& split = *look->split;
             const bool sideBySide = split.layoutMode != core::ReframeLayoutMode::stackedInterview;
-            const int panelW = sideBySide ? std::max(w / 2, 1) : w;
-            const int panelH = sideBySide ? h : std::max(h / 2, 1);
-            const QString panel = QStringLiteral(
-                                      ",scale=%1:%2:force_original_aspect_ratio=increase:flags="
-                                      "lanczos,crop=%1:%2")
-                                      .arg(panelW)
-                                      .arg(panelH);
+            QStringList after;
+            if (sideBySide ? std::max(w / 2, 1) * 2 != w : std::max(h / 2, 1) * 2 != h)
+                after << QStringLiteral("scale=%1:%2:flags=lanczos").arg(w).arg(h);
+            after << finish;
             chain << QStringLiteral("split=2[sa%1][sb%1]").arg(i);
             g.filterParts << QStringLiteral("[vc%1]").arg(i) + chain.join(',');
-            g.filterParts << QStringLiteral("[sa%1]").arg(i) +
-                                 render::cropFilter(split.speakerA, sw, sh) + panel +
-                                 QStringLiteral("[pa%1]").arg(i);
-            g.filterParts << QStringLiteral("[sb%1]").arg(i) +
-                                 render::cropFilter(split.speakerB, sw, sh) + panel +
-                                 QStringLiteral("[pb%1]").arg(i);
-            QStringList joined{(sideBySide ? QStringLiteral("hstack") : QStringLiteral("vstack")) +
-                               QStringLiteral("=inputs=2")};
-            if (sideBySide ? panelW * 2 != w : panelH * 2 != h)
-                joined << QStringLiteral("scale=%1:%2:flags=lanczos").arg(w).arg(h);
-            joined << finish;
-            g.filterParts << QStringLiteral("[pa%1][pb%1]").arg(i) + joined.join(',') + framed;
+            g.filterParts << render::splitLayoutChains(
+                split, sw, sh, w, h,
+                {QStringLiteral("[sa%1]").arg(i), QStringLiteral("[sb%1]").arg(i),
+                 QStringLiteral("[pa%1]").arg(i), QStringLiteral("[pb%1]").arg(i), framed},
+                after);
         } else {
             if (look && render::isCropped(look->crop)) {
                 chain << render::cropAndScaleFilters(look->crop, sw, sh, w, h);

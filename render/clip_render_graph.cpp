@@ -46,23 +46,16 @@ RenderGraph singleCropStage(const ClipRenderRequest& request, const RenderGeomet
 }
 
 RenderGraph splitStage(const ClipRenderRequest& request, const RenderGeometry& g) {
-    const SplitLayout& split = *request.splitLayout;
-    const bool sideBySide = split.layoutMode != core::ReframeLayoutMode::stackedInterview;
-    const int panelW = sideBySide ? (g.outW < 2 ? 1 : g.outW / 2) : g.outW;
-    const int panelH = sideBySide ? g.outH : (g.outH < 2 ? 1 : g.outH / 2);
-    const QString first = sideBySide ? QStringLiteral("[left]") : QStringLiteral("[top]");
-    const QString second = sideBySide ? QStringLiteral("[right]") : QStringLiteral("[bot]");
-    const QString panel =
-        QStringLiteral(",scale=%1:%2:force_original_aspect_ratio=increase:flags=lanczos,crop=%1:%2")
-            .arg(panelW)
-            .arg(panelH);
+    const bool sideBySide =
+        request.splitLayout->layoutMode != core::ReframeLayoutMode::stackedInterview;
     QStringList chains;
     chains << QStringLiteral("[0:v]trim=duration=%1,setpts=PTS-STARTPTS,split=2[va][vb]")
                   .arg(g.durationText);
-    chains << "[va]" + cropFilter(split.speakerA, g.srcW, g.srcH) + panel + first;
-    chains << "[vb]" + cropFilter(split.speakerB, g.srcW, g.srcH) + panel + second;
-    chains << first + second + (sideBySide ? QStringLiteral("hstack") : QStringLiteral("vstack")) +
-                  QStringLiteral("=inputs=2[vstack_raw]");
+    chains << splitLayoutChains(*request.splitLayout, g.srcW, g.srcH, g.outW, g.outH,
+                                {QStringLiteral("[va]"), QStringLiteral("[vb]"),
+                                 sideBySide ? QStringLiteral("[left]") : QStringLiteral("[top]"),
+                                 sideBySide ? QStringLiteral("[right]") : QStringLiteral("[bot]"),
+                                 QStringLiteral("[vstack_raw]")});
     const QStringList adjust = adjustments(request);
     chains << QStringLiteral("[vstack_raw]") +
                   (adjust.isEmpty() ? QStringLiteral("null") : adjust.join(',')) +
@@ -72,6 +65,23 @@ RenderGraph splitStage(const ClipRenderRequest& request, const RenderGeometry& g
 }
 
 }  // namespace
+
+QStringList splitLayoutChains(const SplitLayout& split, int srcW, int srcH, int outW, int outH,
+                              const SplitLabels& labels, const QStringList& after) {
+    const bool sideBySide = split.layoutMode != core::ReframeLayoutMode::stackedInterview;
+    const int panelW = sideBySide ? (outW < 2 ? 1 : outW / 2) : outW;
+    const int panelH = sideBySide ? outH : (outH < 2 ? 1 : outH / 2);
+    const QString panel =
+        QStringLiteral(",scale=%1:%2:force_original_aspect_ratio=increase:flags=lanczos,crop=%1:%2")
+            .arg(panelW)
+            .arg(panelH);
+    QStringList stack{(sideBySide ? QStringLiteral("hstack") : QStringLiteral("vstack")) +
+                      QStringLiteral("=inputs=2")};
+    stack << after;
+    return {labels.inA + cropFilter(split.speakerA, srcW, srcH) + panel + labels.panelA,
+            labels.inB + cropFilter(split.speakerB, srcW, srcH) + panel + labels.panelB,
+            labels.panelA + labels.panelB + stack.join(',') + labels.out};
+}
 
 RenderGeometry planRenderGeometry(const ClipRenderRequest& request, VideoSize source,
                                   bool hasAudio) {

@@ -35,6 +35,18 @@ struct RenderGeometry {
 RenderGeometry planRenderGeometry(const ClipRenderRequest& request, media::VideoSize source,
                                   bool hasAudio);
 
+// The labels of a split layout's chains: two copies of the picture in, each
+// speaker's panel, and the joined picture out.
+struct SplitLabels {
+    QString inA, inB, panelA, panelB, out;
+};
+
+// A split layout as one outW x outH picture: each copy cropped to its speaker
+// and filling its panel, the panels side by side or stacked. `after` follows
+// the stack in its chain (nothing, or filters such as a grade).
+QStringList splitLayoutChains(const SplitLayout& split, int srcW, int srcH, int outW, int outH,
+                              const SplitLabels& labels, const QStringList& after = {});
+
 // The video chains so far and the label the last one ends in.
 struct RenderGraph {
     QStringList chains;
