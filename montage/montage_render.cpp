@@ -11,6 +11,7 @@
 #include "media/media_probes.h"
 #include "montage/montage_logging.h"
 #include "render/clip_render_graph.h"
+#include "render/clip_render_service.h"
 #include "render/export_failure.h"
 #include "render/filter_graph_builders.h"
 #include "render/reframe_render_plan.h"
@@ -110,8 +111,7 @@ void prepareBorderImages(std::vector<SegmentPiece>& pieces, int width, int heigh
                          const QString& folder) {
     struct Made {
         captions::ClipBorderStyle border;
-        std::optional<render::RevolvingBorderRenderService::Sequence> ring;
-        std::optional<QString> glow;
+        render::BorderImages images;
     };
     std::vector<Made> made;
     for (SegmentPiece& piece : pieces) {
@@ -122,32 +122,11 @@ void prepareBorderImages(std::vector<SegmentPiece>& pieces, int width, int heigh
         auto it = std::find_if(made.begin(), made.end(),
                                [&](const Made& m) { return m.border == border; });
         if (it == made.end()) {
-            Made images{border, std::nullopt, std::nullopt};
-            const int edge = border.scaledWidth(height);
-            try {
-                if (revolving)
-                    images.ring = render::RevolvingBorderRenderService::renderRevolvingRing(
-                        width, height, edge, border.glowEnabled,
-                        border.revolvingPalette == captions::RevolvingBorderPalette::custom
-                            ? render::BorderPalette::custom
-                            : render::BorderPalette::rainbow,
-                        border.colorHex, border.revolvingCycleSeconds, folder);
-                else
-                    images.glow = render::RevolvingBorderRenderService::renderSolidGlow(
-                        width, height, edge, border.colorHex, folder);
-            } catch (const media::FFmpegError& error) {
-                qCWarning(lcMontage).noquote()
-                    << (revolving ? QStringLiteral("[Montage] The revolving border could not be "
-                                                   "made; the segment is drawn without it: ")
-                                  : QStringLiteral("[Montage] The border's glow could not be "
-                                                   "made; its edge is drawn alone: ")) +
-                           error.userMessage();
-            }
-            made.push_back(images);
+            made.push_back({border, render::makeBorderImages(border, width, height, folder)});
             it = made.end() - 1;
         }
-        piece.borderRing = it->ring;
-        piece.borderGlow = it->glow;
+        piece.borderRing = it->images.ring;
+        piece.borderGlow = it->images.glow;
     }
 }
 

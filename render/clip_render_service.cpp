@@ -166,33 +166,11 @@ void prepareBorder(const ClipRenderRequest& request, const RenderGeometry& g, co
                    RenderOverlays& o) {
     if (!request.borderStyle || !request.borderStyle->isEnabled) return;
     const auto& border = *request.borderStyle;
-    const int width = border.scaledWidth(g.outH);
-    if (border.mode == captions::ClipBorderMode::revolving) {
-        try {
-            o.ring = RevolvingBorderRenderService::renderRevolvingRing(
-                g.outW, g.outH, width, border.glowEnabled,
-                border.revolvingPalette == captions::RevolvingBorderPalette::custom
-                    ? BorderPalette::custom
-                    : BorderPalette::rainbow,
-                border.colorHex, border.revolvingCycleSeconds, folder);
-        } catch (const FFmpegError& error) {
-            qCWarning(lcFFmpeg).noquote()
-                << "[FFmpeg] Revolving border render failed: " + error.userMessage() +
-                       ". Skipping border.";
-        }
-        return;
-    }
-    if (border.glowEnabled) {
-        try {
-            o.glowPath = RevolvingBorderRenderService::renderSolidGlow(g.outW, g.outH, width,
-                                                                       border.colorHex, folder);
-        } catch (const FFmpegError& error) {
-            qCWarning(lcFFmpeg).noquote()
-                << "[FFmpeg] Solid border glow render failed: " + error.userMessage() +
-                       ". Continuing with plain edge.";
-        }
-    }
-    o.borderLine = BorderLine{width, borderFilterColor(border.colorHex)};
+    BorderImages images = makeBorderImages(border, g.outW, g.outH, folder);
+    o.ring = std::move(images.ring);
+    o.glowPath = std::move(images.glow);
+    if (border.mode != captions::ClipBorderMode::revolving)
+        o.borderLine = BorderLine{border.scaledWidth(g.outH), borderFilterColor(border.colorHex)};
 }
 
 // The picture and its soundtrack as the source has it, written to the
@@ -302,6 +280,36 @@ void renderAndMix(const ClipRenderRequest& request, const core::ProgressCallback
                   const core::CancellationToken& token);
 
 }  // namespace
+
+BorderImages makeBorderImages(const captions::ClipBorderStyle& border, int outW, int outH,
+                              const QString& folder) {
+    BorderImages images;
+    const int width = border.scaledWidth(outH);
+    if (border.mode == captions::ClipBorderMode::revolving) {
+        try {
+            images.ring = RevolvingBorderRenderService::renderRevolvingRing(
+                outW, outH, width, border.glowEnabled,
+                border.revolvingPalette == captions::RevolvingBorderPalette::custom
+                    ? BorderPalette::custom
+                    : BorderPalette::rainbow,
+                border.colorHex, border.revolvingCycleSeconds, folder);
+        } catch (const FFmpegError& error) {
+            qCWarning(lcFFmpeg).noquote()
+                << "[FFmpeg] Revolving border render failed: " + error.userMessage() +
+                       ". Skipping border.";
+        }
+    } else if (border.glowEnabled) {
+        try {
+            images.glow = RevolvingBorderRenderService::renderSolidGlow(outW, outH, width,
+                                                                        border.colorHex, folder);
+        } catch (const FFmpegError& error) {
+            qCWarning(lcFFmpeg).noquote()
+                << "[FFmpeg] Solid border glow render failed: " + error.userMessage() +
+                       ". Continuing with plain edge.";
+        }
+    }
+    return images;
+}
 
 void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& progress,
                 const core::CancellationToken& token) {

@@ -3,6 +3,7 @@
 #include "core/cancellation.h"
 #include "media/ffmpeg_runner.h"
 #include "render/clip_render_request.h"
+#include "render/revolving_border_render_service.h"
 
 namespace vantorel::render {
 
@@ -16,6 +17,17 @@ namespace vantorel::render {
 // core::CancelledError.
 void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& progress = {},
                 const core::CancellationToken& token = core::CancellationToken::none());
+
+// The images a border is drawn with at an output size, made in `folder`: a
+// revolving ring's frames, else a static border's glow when it has one. An
+// image that cannot be made is logged and left out (the border is drawn
+// without it); never throws.
+struct BorderImages {
+    std::optional<RevolvingBorderRenderService::Sequence> ring;
+    std::optional<QString> glow;
+};
+BorderImages makeBorderImages(const captions::ClipBorderStyle& border, int outW, int outH,
+                              const QString& folder);
 
 // The fonts folder a caption burn-in hands libass, which reads every file in
 // the folder it is given: a "fonts" folder in `scratchFolder` holding links to
