@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/database_service.h"
 #include "core/hardware_resource_coordinator.h"
+#include "core/lower_priority.h"
 #include "core/source_video_access.h"
 #include "media/media_logging.h"
 #include "media/media_transcodes.h"
@@ -234,8 +235,9 @@ core::Project runCFRMasterCopy(const core::Project& project, const CFRMasterCopy
     core::Project result = project;
     QString written;
     try {
-        const CFRMasterResult master =
-            makeCFRMaster(copy.sourcePath, project.duration, copy.plan, {}, token);
+        const CFRMasterResult master = core::atLowerPriority(core::kNicenessOfTheMasterCopy, [&] {
+            return makeCFRMaster(copy.sourcePath, project.duration, copy.plan, {}, token);
+        });
         written = master.path;
         recordReady(result, master, copy.sourceFingerprint);
     } catch (const core::Error& error) {

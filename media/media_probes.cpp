@@ -3,6 +3,7 @@
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_logging.h"
+#include "media/mp4_sample_table.h"
 
 #include "core/json.h"
 #include "core/number_format.h"
@@ -287,13 +288,33 @@ std::optional<VideoPacketTiming> parseVideoPacketTiming(const QString& ffprobeCs
     return timing;
 }
 
-std::optional<VideoPacketTiming> probeVideoPacketTiming(const QString& path,
-                                                        const core::CancellationToken& token) {
+std::optional<VideoPacketTiming> probeVideoPacketTimingFromPackets(
+    const QString& path, const core::CancellationToken& token) {
     const QString out =
         runProbe({"-v", "error", "-select_streams", "v:0", "-show_entries",
                   "stream=codec_name,pix_fmt,time_base:packet=pts", "-of", "csv", path},
                  token);
     return parseVideoPacketTiming(out);
+}
+
+std::optional<VideoPacketTiming> probeVideoPacketTiming(const QString& path,
+                                                        const core::CancellationToken& token) {
+    // An MP4 or QuickTime file says every sample's time in its index; the
+    // stream's description is read from its header. Only when the two agree
+    // on the time base are the index's times taken for the packets'.
+    if (auto track = readMP4VideoTrackTiming(path)) {
+        const QString out = runProbe({"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                      "stream=codec_name,pix_fmt,time_base", "-of", "csv", path},
+                                     token);
+        auto timing = parseVideoPacketTiming(out);
+        if (timing && timing->timeBaseNumerator == 1 &&
+            timing->timeBaseDenominator == track->timescale) {
+            timing->presentationTimes = std::move(track->presentationTimes);
+            timing->samplesInAllTracks = track->samplesInAllTracks;
+            return timing;
+        }
+    }
+    return probeVideoPacketTimingFromPackets(path, token);
 }
 
 bool isEvenlySpaced(const VideoPacketTiming& timing, int rate) {

@@ -77,13 +77,21 @@ struct VideoPacketTiming {
     qint64 timeBaseNumerator = 0;
     qint64 timeBaseDenominator = 0;
     std::vector<qint64> presentationTimes;
+    // When the times were read from an MP4 or QuickTime index: the samples of
+    // all its tracks together; 0 when they came from the packets.
+    qint64 samplesInAllTracks = 0;
 };
 
-// Reads the packet timing with ffprobe. nullopt when a packet has no
+// Reads the packet timing: from an MP4 or QuickTime file's index when it
+// holds the samples' times (a glance at the file), else from every packet with
+// ffprobe (a read of the whole file). nullopt when a packet has no
 // presentation time or the stream's time base is unreadable. Throws
 // FFmpegError when ffprobe is absent or fails on the file, and
 // core::CancelledError.
 std::optional<VideoPacketTiming> probeVideoPacketTiming(
+    const QString& path, const core::CancellationToken& token = core::CancellationToken::none());
+// The same from the packets alone, whatever the container.
+std::optional<VideoPacketTiming> probeVideoPacketTimingFromPackets(
     const QString& path, const core::CancellationToken& token = core::CancellationToken::none());
 // The reading of that probe's CSV output ("stream,…" and "packet,…" lines).
 // Exposed for tests.

@@ -5,6 +5,7 @@
 #include "media/ffmpeg_error.h"
 #include "media/media_logging.h"
 #include "media/media_probes.h"
+#include "media/mp4_sample_table.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace vantorel::media {
@@ -23,15 +25,21 @@ constexpr auto kPartialPrefix = ".partial-";
 
 // Writes the run's output under its partial name and renames it to `output`
 // once complete. A failed or cancelled transcode leaves no file behind.
-void runIntoPlace(const RunPurpose& purpose, const QStringList& args,
+// `whole`, when given, says whether the written file is complete; when it is
+// not, the file is removed and false returned.
+bool runIntoPlace(const RunPurpose& purpose, const QStringList& args,
                   std::optional<double> duration, const core::ProgressCallback& progress,
                   const core::CancellationToken& token, const QString& partial,
-                  const QString& output) {
+                  const QString& output, const std::function<bool()>& whole = {}) {
     try {
         runFFmpeg(purpose, args, duration, progress, token);
     } catch (...) {
         QFile::remove(partial);
         throw;
+    }
+    if (whole && !whole()) {
+        QFile::remove(partial);
+        return false;
     }
     QFile::remove(output);
     if (!QFile::rename(partial, output)) {
@@ -40,6 +48,7 @@ void runIntoPlace(const RunPurpose& purpose, const QStringList& args,
             QStringLiteral("%1 failed: the finished file could not be moved into place.")
                 .arg(purpose.activity));
     }
+    return true;
 }
 
 QString libx264Description(const EncoderProfile& profile) {
@@ -86,9 +95,20 @@ QStringList cfrMasterEncodeArguments(const QString& sourcePath, const QString& o
     return args;
 }
 
-QStringList cfrMasterCopyArguments(const QString& sourcePath, const QString& outputPath) {
-    return {"-i",   sourcePath,  "-c:v",       "copy", "-c:a",
-            "copy", "-movflags", "+faststart", "-y",   outputPath};
+QStringList cfrMasterCopyArguments(const QString& sourcePath, const QString& outputPath,
+                                   qint64 indexRoomBytes) {
+    QStringList args{"-i", sourcePath, "-c:v", "copy", "-c:a", "copy"};
+    if (indexRoomBytes > 0)
+        args << "-moov_size" << QString::number(indexRoomBytes);
+    else
+        args << "-movflags"
+             << "+faststart";
+    args << "-y" << outputPath;
+    return args;
+}
+
+qint64 copiedIndexRoom(qint64 samplesInAllTracks) {
+    return 48 * samplesInAllTracks + 256 * 1024;
 }
 
 QString partialPathFor(const QString& finalPath) {
@@ -123,8 +143,12 @@ CFRMasterPlan planCFRMaster(const QString& sourcePath, const core::CancellationT
         const auto timing = probeVideoPacketTiming(sourcePath, token);
         if (!timing)
             plan.reason = QStringLiteral("its frames carry no readable timestamps");
-        else if (videoIsMasterReady(*timing, plan.targetRate, &plan.reason))
+        else if (videoIsMasterReady(*timing, plan.targetRate, &plan.reason)) {
             plan.route = MasterRoute::copyVideo;
+            plan.videoSamples = qint64(timing->presentationTimes.size());
+            if (timing->samplesInAllTracks > 0)
+                plan.indexRoomBytes = copiedIndexRoom(timing->samplesInAllTracks);
+        }
     } catch (const FFmpegError& error) {
         plan.reason =
             QStringLiteral("its frame timing could not be read (%1)").arg(error.userMessage());
@@ -142,25 +166,49 @@ CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
     const QString partial = partialPathFor(output);
 
-    QStringList args;
+    const RunPurpose purpose{QStringLiteral("Making the constant-frame-rate master"), {}};
+    const std::optional<double> duration =
+        durationSeconds > 0 ? std::optional<double>(durationSeconds) : std::nullopt;
+    const CFRMasterResult made{output, static_cast<double>(plan.targetRate),
+                               plan.route == MasterRoute::copyVideo};
     if (plan.route == MasterRoute::copyVideo) {
         qCInfo(lcCFR).noquote()
             << QStringLiteral(
                    "[CFR] Source video is H.264 at a constant %1fps — copying the "
                    "video stream into the master")
                    .arg(plan.targetRate);
-        args = cfrMasterCopyArguments(sourcePath, partial);
-    } else {
-        const EncoderProfile profile = encoderProfile(VideoCodec::h264, EncodePurpose::master);
-        qCInfo(lcCFR).noquote() << QStringLiteral("[CFR] Encoding the master with %1: %2")
-                                       .arg(libx264Description(profile), plan.reason);
-        args = cfrMasterEncodeArguments(sourcePath, partial, plan.targetRate, profile);
+        // Writing the index into room kept at the front saves reading and
+        // writing the whole file a second time. When the room is too small
+        // ffmpeg ends without an index (with an error, or with none at all),
+        // so the index is read back too.
+        if (plan.indexRoomBytes > 0) {
+            const auto whole = [&] {
+                const auto index = readMP4VideoTrackTiming(partial);
+                return index && qint64(index->presentationTimes.size()) == plan.videoSamples;
+            };
+            QString why = QStringLiteral("it has no index");
+            try {
+                if (runIntoPlace(purpose,
+                                 cfrMasterCopyArguments(sourcePath, partial, plan.indexRoomBytes),
+                                 duration, progress, token, partial, output, whole))
+                    return made;
+            } catch (const FFmpegError& error) {
+                why = error.userMessage();
+            }
+            qCWarning(lcCFR).noquote()
+                << "[CFR] The copied master's index did not fit the room kept for it (" + why +
+                       ") — copying again with the index moved to the front afterwards";
+        }
+        runIntoPlace(purpose, cfrMasterCopyArguments(sourcePath, partial), duration, progress,
+                     token, partial, output);
+        return made;
     }
-    const std::optional<double> duration =
-        durationSeconds > 0 ? std::optional<double>(durationSeconds) : std::nullopt;
-    runIntoPlace({QStringLiteral("Making the constant-frame-rate master"), {}}, args, duration,
-                 progress, token, partial, output);
-    return {output, static_cast<double>(plan.targetRate), plan.route == MasterRoute::copyVideo};
+    const EncoderProfile profile = encoderProfile(VideoCodec::h264, EncodePurpose::master);
+    qCInfo(lcCFR).noquote() << QStringLiteral("[CFR] Encoding the master with %1: %2")
+                                   .arg(libx264Description(profile), plan.reason);
+    runIntoPlace(purpose, cfrMasterEncodeArguments(sourcePath, partial, plan.targetRate, profile),
+                 duration, progress, token, partial, output);
+    return made;
 }
 
 CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,

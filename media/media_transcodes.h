@@ -32,8 +32,16 @@ bool videoIsMasterReady(const VideoPacketTiming& timing, int targetRate, QString
 // (frames duplicated or dropped onto the rate, sound copied).
 QStringList cfrMasterEncodeArguments(const QString& sourcePath, const QString& outputPath,
                                      int targetRate, const EncoderProfile& profile);
-// The ffmpeg arguments of a master whose video and sound are copied.
-QStringList cfrMasterCopyArguments(const QString& sourcePath, const QString& outputPath);
+// The ffmpeg arguments of a master whose video and sound are copied. With
+// room kept for it the index is written at the front of the file in the one
+// pass; without, it is moved there afterwards by a second pass over the file.
+// A room too small leaves a file with no index while ffmpeg still succeeds.
+QStringList cfrMasterCopyArguments(const QString& sourcePath, const QString& outputPath,
+                                   qint64 indexRoomBytes = 0);
+// The room a copy's index can take: at most a sample size, a chunk offset,
+// a chunk entry, a duration, a composition offset and a key-frame entry per
+// sample (48 bytes), and 256 KiB for the rest.
+qint64 copiedIndexRoom(qint64 samplesInAllTracks);
 
 // Where an encode writes before its file is complete: a hidden
 // ".partial-<name>" beside the final file, renamed to it at the end, so a
@@ -50,6 +58,10 @@ struct CFRMasterPlan {
     int targetRate = 30;
     MasterRoute route = MasterRoute::encodeVideo;
     QString reason;  // why the video is encoded; empty when it is copied
+    // For a copy: the source's video samples, and the room its index is
+    // written into (0 when the source's index could not say).
+    qint64 videoSamples = 0;
+    qint64 indexRoomBytes = 0;
 };
 
 // Reads the source's nominal rate and packet timing and chooses the road: a

@@ -4,10 +4,12 @@
 #include "media/ffmpeg_runner.h"
 #include "media/frame_grab.h"
 #include "media/media_probes.h"
+#include "testing/console_lines.h"
 #include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -109,6 +111,58 @@ TEST(MediaTranscodes, MasterCopiesAnEvenlyTimedH264AndEncodesTheRest) {
         const auto sourceTiming = probeVideoPacketTiming(source);
         ASSERT_TRUE(sourceTiming);
         EXPECT_EQ(isEvenlySpaced(*sourceTiming, c.target), c.copied) << c.name;
+    }
+}
+
+namespace {
+
+// The types of the file's top-level boxes, in order.
+QStringList topLevelBoxes(const QString& path) {
+    QFile file(path);
+    QStringList types;
+    if (!file.open(QIODevice::ReadOnly)) return types;
+    for (qint64 at = 0; file.seek(at);) {
+        const QByteArray head = file.read(16);
+        if (head.size() < 8) break;
+        const auto* p = reinterpret_cast<const uchar*>(head.constData());
+        qint64 size = qint64(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+        if (size == 1 && head.size() == 16) {
+            size = 0;
+            for (int i = 8; i < 16; ++i) size = size << 8 | p[i];
+        }
+        if (size < 8) break;
+        types << QString::fromLatin1(head.mid(4, 4));
+        at += size;
+    }
+    return types;
+}
+
+}  // namespace
+
+// A copied master has its index at the front of the file, written into room
+// kept for it. When the room is too small ffmpeg still succeeds but leaves no
+// index: the copy is made again, the index moved to the front afterwards.
+TEST(MediaTranscodes, ACopiedMastersIndexIsAtTheFront) {
+    QTemporaryDir dir;
+    const QString source = makeH264(dir.filePath("talk.mp4"), 30);
+    const CFRMasterPlan planned = planCFRMaster(source);
+    ASSERT_EQ(planned.route, MasterRoute::copyVideo);
+    EXPECT_EQ(planned.videoSamples, 60);
+    EXPECT_GT(planned.indexRoomBytes, 256 * 1024);
+    CFRMasterPlan cramped = planned;
+    cramped.indexRoomBytes = 64;
+    const std::pair<const char*, CFRMasterPlan> cases[] = {{"room kept", planned},
+                                                           {"room too small", cramped}};
+    for (const auto& [name, plan] : cases) {
+        SCOPED_TRACE(name);
+        fx::ConsoleLines lines;
+        const CFRMasterResult master = makeCFRMaster(source, 2.0, plan);
+        const QStringList boxes = topLevelBoxes(master.path);
+        ASSERT_TRUE(boxes.contains("moov") && boxes.contains("mdat"));
+        EXPECT_LT(boxes.indexOf("moov"), boxes.indexOf("mdat"));
+        EXPECT_EQ(fx::frameChecksums(master.path), fx::frameChecksums(source));
+        EXPECT_EQ(lines.starting("[CFR] The copied master's index did not fit").size(),
+                  plan.indexRoomBytes == 64 ? 1 : 0);
     }
 }
 

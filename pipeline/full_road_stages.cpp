@@ -8,10 +8,10 @@
 #include "analysis/visual_understanding_service.h"
 #include "core/clip_feedback_service.h"
 #include "core/database_service.h"
+#include "core/lower_priority.h"
 #include "language/llm_service.h"
 #include "media/media_probes.h"
 #include "pipeline/child_task.h"
-#include "pipeline/lower_priority.h"
 #include "pipeline/pipeline_logging.h"
 #include "transcription/cached_transcription_pass.h"
 #include "transcription/core_audio_extraction_service.h"
@@ -147,7 +147,7 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(
                     children, stageToken.child(), [&](const core::CancellationToken& token) {
                         namespace FVO = analysis::FacelessVoiceOver;
                         Scans prepared = out.scans;
-                        atLowerPriority(kNicenessBesideTheTranscription, [&] {
+                        core::atLowerPriority(core::kNicenessBesideTheTranscription, [&] {
                             prepareRouting(
                                 master, prepared,
                                 [&] {
@@ -198,8 +198,8 @@ AnalysisRun::ScansAndSpeech AnalysisRun::scanAndTranscribe(
             // A failing scan leaves through the child's destructor, which
             // cancels the transcription and waits for it.
             out.scans = stages_.run(scansName, [&] {
-                return atLowerPriority(kNicenessBesideTheTranscription,
-                                       [&] { return unifiedVisualScan(source); });
+                return core::atLowerPriority(core::kNicenessBesideTheTranscription,
+                                             [&] { return unifiedVisualScan(source); });
             });
             qCInfo(lcPipeline).noquote()
                 << "[TIMER] Fast Pipeline V2: Unified Visual Scan done — " +

@@ -10,8 +10,8 @@
 #include "analysis/unified_visual_scanner_service.h"
 #include "analysis/visual_action_scanner.h"
 #include "analysis/visual_understanding_service.h"
+#include "core/lower_priority.h"
 #include "pipeline/child_task.h"
-#include "pipeline/lower_priority.h"
 #include "pipeline/pipeline_logging.h"
 #include "transcription/windowed_transcription.h"
 
@@ -58,7 +58,7 @@ analysis::ContentScanService::Result AnalysisRun::scanContent(
     const auto progress = stages_.reporter(RunPhase::scanningHeuristics, 0.0, 1.0, [](double f) {
         return percentText(QStringLiteral("Finding highlight windows… "), f);
     });
-    return atLowerPriority(kNicenessBesideTheTranscription, [&] {
+    return core::atLowerPriority(core::kNicenessBesideTheTranscription, [&] {
         return analysis::ContentScanService::scanAll(path, progress, token);
     });
 }

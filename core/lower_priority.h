@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <future>
 
-namespace vantorel::pipeline {
+namespace vantorel::core {
 
 // How far below the transcription the work beside it runs: the picture and
 // sound scans, the face sample and the routing's sound events. The
@@ -15,6 +15,10 @@ namespace vantorel::pipeline {
 // those its windows never fill) and gives way wherever both want the same
 // core, so the transcription beside it ends about when it would alone.
 inline constexpr int kNicenessBesideTheTranscription = 10;
+// The copied constant-frame-rate master runs beside the whole analysis, and
+// nothing the analysis does waits for it: it takes only what the analysis
+// leaves idle.
+inline constexpr int kNicenessOfTheMasterCopy = 19;
 
 // Runs `work` on a thread of its own whose scheduling priority is `by` below
 // the caller's, and hands back its result or throws what it threw. Every
@@ -35,4 +39,4 @@ auto atLowerPriority(int by, Work work) -> decltype(work()) {
         .get();
 }
 
-}  // namespace vantorel::pipeline
+}  // namespace vantorel::core

@@ -1,4 +1,4 @@
-#include "pipeline/lower_priority.h"
+#include "core/lower_priority.h"
 
 #include "core/process_runner.h"
 
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-using vantorel::pipeline::atLowerPriority;
+using vantorel::core::atLowerPriority;
 
 namespace {
 
