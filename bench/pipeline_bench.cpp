@@ -22,15 +22,16 @@
 //                   its own (its wall and processor seconds, size and way),
 //                   then runs the road the import screen runs from Start
 //                   Analysis twice: once as the import screen runs it (the
-//                   free-space check and the master included: a copied one
-//                   beside the analysis, an encoded one before it), once with
+//                   free-space check and the master included: a linked or
+//                   copied one beside the analysis, an encoded one before it), once with
 //                   the master step left out; then the processing view model,
 //                   thumbnails and saving. Prints for both the wait before the
 //                   analysis starts and the time to the clips being in the
 //                   store; the master's share is how much longer the road is
 //                   with it than without it (the median of the pairs'
 //                   differences).
-// --import-pairs N  the same, with N pairs of roads taken in turn.
+// --import-pairs N  the same, with N pairs of roads taken in turn, the order
+//                   within a pair turned every second pair.
 // --scans           after each round, runs the pieces of the road that decode
 //                   the picture on their own, one after another, and prints
 //                   each one's wall and processor seconds and its processor
@@ -760,7 +761,8 @@ std::optional<ImportFigures> runImportRoad(core::DatabaseService& store, const Q
             figures.masterWall = double(clock.elapsed()) / 1000.0;
             figures.masterCpu = pipeline::processCpuSeconds() - cpuBefore;
             figures.masterMegabytes = double(QFileInfo(master.path).size()) / 1e6;
-            figures.masterWay = master.copiedVideo
+            figures.masterWay = master.linkedSource ? QStringLiteral("the source linked")
+                                : master.copiedVideo
                                     ? QStringLiteral("copied")
                                     : QStringLiteral("encoded (%1)")
                                           .arg(media::encoderProfile(media::VideoCodec::h264,
@@ -772,11 +774,13 @@ std::optional<ImportFigures> runImportRoad(core::DatabaseService& store, const Q
             return std::nullopt;
         }
     }
-    // Pairs taken one after the other, so a machine whose load drifts weighs
-    // on both alike; the medians are compared.
+    // Pairs taken one after the other, the order turned every second pair
+    // (with, without, without, with, ...), so a machine whose speed drifts
+    // weighs on both alike; the medians are compared.
     std::vector<ImportRoad> withRoads, skippedRoads;
     for (int pair = 1; pair <= pairs; ++pair) {
-        for (const bool makeMaster : {true, false}) {
+        const bool withFirst = pair % 2 == 1;
+        for (const bool makeMaster : {withFirst, !withFirst}) {
             store.close();
             QFile::remove(work.filePath("bench.db"));
             store.open(work.filePath("bench.db"));

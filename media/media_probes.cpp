@@ -3,7 +3,6 @@
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
 #include "media/media_logging.h"
-#include "media/mp4_sample_table.h"
 
 #include "core/json.h"
 #include "core/number_format.h"
@@ -310,7 +309,7 @@ std::optional<VideoPacketTiming> probeVideoPacketTiming(const QString& path,
         if (timing && timing->timeBaseNumerator == 1 &&
             timing->timeBaseDenominator == track->timescale) {
             timing->presentationTimes = std::move(track->presentationTimes);
-            timing->samplesInAllTracks = track->samplesInAllTracks;
+            timing->tracks = track->tracks;
             return timing;
         }
     }

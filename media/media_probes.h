@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cancellation.h"
+#include "media/mp4_sample_table.h"
 
 #include <QByteArray>
 #include <QString>
@@ -77,9 +78,9 @@ struct VideoPacketTiming {
     qint64 timeBaseNumerator = 0;
     qint64 timeBaseDenominator = 0;
     std::vector<qint64> presentationTimes;
-    // When the times were read from an MP4 or QuickTime index: the samples of
-    // all its tracks together; 0 when they came from the packets.
-    qint64 samplesInAllTracks = 0;
+    // When the times were read from an MP4 or QuickTime index: the file's
+    // tracks; nullopt when they came from the packets.
+    std::optional<MP4Tracks> tracks;
 };
 
 // Reads the packet timing: from an MP4 or QuickTime file's index when it

@@ -13,7 +13,12 @@
 #include <QStorageInfo>
 #include <QUuid>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 
@@ -55,6 +60,80 @@ QString libx264Description(const EncoderProfile& profile) {
     const qsizetype at = profile.codecArguments.indexOf(QStringLiteral("-preset"));
     if (at < 0 || at + 1 >= profile.codecArguments.size()) return profile.encoder;
     return QStringLiteral("%1 (preset %2)").arg(profile.encoder, profile.codecArguments[at + 1]);
+}
+
+// Gives the file at `from` (a link followed to its file) the second name
+// `to`, on the same drive: the same bytes, nothing written.
+bool linkFile(const QString& from, const QString& to, QString* why) {
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) ==
+        0)
+        return true;
+    *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+const RunPurpose kMasterRun{QStringLiteral("Making the constant-frame-rate master"), {}};
+
+// Whether the file's index holds the video the plan read: a source changed
+// since it was read fails this, and so does a copy ffmpeg left without one.
+bool holdsThePlannedVideo(const QString& path, const CFRMasterPlan& plan) {
+    const auto index = readMP4VideoTrackTiming(path);
+    return index && qint64(index->presentationTimes.size()) == plan.videoSamples;
+}
+
+// The copy road: a source that holds nothing but what a copy would write is
+// given the master's name as well, where the drive allows it; every other
+// one has its streams copied. True when the source was linked.
+bool copyIntoMaster(const QString& sourcePath, const QString& output, const CFRMasterPlan& plan,
+                    std::optional<double> duration, const core::ProgressCallback& progress,
+                    const core::CancellationToken& token) {
+    if (plan.linkable) {
+        QString why;
+        if (linkFile(sourcePath, output, &why)) {
+            if (holdsThePlannedVideo(output, plan)) {
+                qCInfo(lcCFR).noquote()
+                    << QStringLiteral(
+                           "[CFR] Source video is H.264 at a constant %1fps and the file holds "
+                           "nothing else — the master is a second name for it, nothing copied")
+                           .arg(plan.targetRate);
+                core::reportFraction(progress, 1.0);
+                return true;
+            }
+            QFile::remove(output);
+            why = QStringLiteral("the file changed since it was read");
+        }
+        qCInfo(lcCFR).noquote() << "[CFR] The master cannot be a second name for the source (" +
+                                       why + "); copying it";
+    }
+    qCInfo(lcCFR).noquote() << QStringLiteral(
+                                   "[CFR] Source video is H.264 at a constant %1fps — copying the "
+                                   "video stream into the master")
+                                   .arg(plan.targetRate);
+    const QString partial = partialPathFor(output);
+    // Writing the index into room kept at the front saves reading and
+    // writing the whole file a second time. When the room is too small
+    // ffmpeg ends without an index (with an error, or with none at all), so
+    // the index is read back too.
+    if (plan.indexRoomBytes > 0) {
+        QString why = QStringLiteral("it has no index");
+        try {
+            if (runIntoPlace(kMasterRun,
+                             cfrMasterCopyArguments(sourcePath, partial, plan.indexRoomBytes),
+                             duration, progress, token, partial, output,
+                             [&] { return holdsThePlannedVideo(partial, plan); }))
+                return false;
+        } catch (const FFmpegError& error) {
+            why = error.userMessage();
+        }
+        qCWarning(lcCFR).noquote()
+            << "[CFR] The copied master's index did not fit the room kept for it (" + why +
+                   ") — copying again with the index moved to the front afterwards";
+    }
+    runIntoPlace(kMasterRun, cfrMasterCopyArguments(sourcePath, partial), duration, progress, token,
+                 partial, output);
+    return false;
 }
 
 }  // namespace
@@ -146,8 +225,11 @@ CFRMasterPlan planCFRMaster(const QString& sourcePath, const core::CancellationT
         else if (videoIsMasterReady(*timing, plan.targetRate, &plan.reason)) {
             plan.route = MasterRoute::copyVideo;
             plan.videoSamples = qint64(timing->presentationTimes.size());
-            if (timing->samplesInAllTracks > 0)
-                plan.indexRoomBytes = copiedIndexRoom(timing->samplesInAllTracks);
+            if (timing->tracks) {
+                plan.indexRoomBytes = copiedIndexRoom(timing->tracks->samplesInAllTracks);
+                plan.linkable = timing->tracks->video == 1 && timing->tracks->sound <= 1 &&
+                                timing->tracks->other == 0;
+            }
         }
     } catch (const FFmpegError& error) {
         plan.reason =
@@ -159,55 +241,27 @@ CFRMasterPlan planCFRMaster(const QString& sourcePath, const core::CancellationT
 CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
                               const CFRMasterPlan& plan, const core::ProgressCallback& progress,
                               const core::CancellationToken& token) {
+    token.throwIfCancelled();
     const QString folder = core::AppPaths::mediaDir();
     QDir().mkpath(folder);
     const QString output = QDir(folder).filePath(
         QStringLiteral("cfr_master_%1.mp4")
             .arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
-    const QString partial = partialPathFor(output);
-
-    const RunPurpose purpose{QStringLiteral("Making the constant-frame-rate master"), {}};
     const std::optional<double> duration =
         durationSeconds > 0 ? std::optional<double>(durationSeconds) : std::nullopt;
-    const CFRMasterResult made{output, static_cast<double>(plan.targetRate),
-                               plan.route == MasterRoute::copyVideo};
+    CFRMasterResult made{output, static_cast<double>(plan.targetRate),
+                         plan.route == MasterRoute::copyVideo};
     if (plan.route == MasterRoute::copyVideo) {
-        qCInfo(lcCFR).noquote()
-            << QStringLiteral(
-                   "[CFR] Source video is H.264 at a constant %1fps — copying the "
-                   "video stream into the master")
-                   .arg(plan.targetRate);
-        // Writing the index into room kept at the front saves reading and
-        // writing the whole file a second time. When the room is too small
-        // ffmpeg ends without an index (with an error, or with none at all),
-        // so the index is read back too.
-        if (plan.indexRoomBytes > 0) {
-            const auto whole = [&] {
-                const auto index = readMP4VideoTrackTiming(partial);
-                return index && qint64(index->presentationTimes.size()) == plan.videoSamples;
-            };
-            QString why = QStringLiteral("it has no index");
-            try {
-                if (runIntoPlace(purpose,
-                                 cfrMasterCopyArguments(sourcePath, partial, plan.indexRoomBytes),
-                                 duration, progress, token, partial, output, whole))
-                    return made;
-            } catch (const FFmpegError& error) {
-                why = error.userMessage();
-            }
-            qCWarning(lcCFR).noquote()
-                << "[CFR] The copied master's index did not fit the room kept for it (" + why +
-                       ") — copying again with the index moved to the front afterwards";
-        }
-        runIntoPlace(purpose, cfrMasterCopyArguments(sourcePath, partial), duration, progress,
-                     token, partial, output);
+        made.linkedSource = copyIntoMaster(sourcePath, output, plan, duration, progress, token);
         return made;
     }
     const EncoderProfile profile = encoderProfile(VideoCodec::h264, EncodePurpose::master);
     qCInfo(lcCFR).noquote() << QStringLiteral("[CFR] Encoding the master with %1: %2")
                                    .arg(libx264Description(profile), plan.reason);
-    runIntoPlace(purpose, cfrMasterEncodeArguments(sourcePath, partial, plan.targetRate, profile),
-                 duration, progress, token, partial, output);
+    const QString partial = partialPathFor(output);
+    runIntoPlace(kMasterRun,
+                 cfrMasterEncodeArguments(sourcePath, partial, plan.targetRate, profile), duration,
+                 progress, token, partial, output);
     return made;
 }
 

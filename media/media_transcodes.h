@@ -12,8 +12,9 @@ namespace vantorel::media {
 // A constant-frame-rate master that was written.
 struct CFRMasterResult {
     QString path;
-    double frameRate = 30.0;   // 30 or 60
-    bool copiedVideo = false;  // the source's video stream copied, not encoded
+    double frameRate = 30.0;    // 30 or 60
+    bool copiedVideo = false;   // the source's video stream copied, not encoded
+    bool linkedSource = false;  // and the master is the source file under a second name
 };
 
 // 60 for a nominal rate of 50 or more, else 30 (NaN gives 30).
@@ -62,6 +63,10 @@ struct CFRMasterPlan {
     // written into (0 when the source's index could not say).
     qint64 videoSamples = 0;
     qint64 indexRoomBytes = 0;
+    // The source file holds this video and at most one sound track, nothing
+    // else: what a copy would write. Its master is then the file itself under
+    // a second name (a hard link), where the drive allows one.
+    bool linkable = false;
 };
 
 // Reads the source's nominal rate and packet timing and chooses the road: a
@@ -73,7 +78,8 @@ CFRMasterPlan planCFRMaster(const QString& sourcePath,
 
 // Writes the full-resolution H.264 master at a constant 30 or 60 fps with the
 // source audio copied, as "cfr_master_<UUID>.mp4" in the media folder, on the
-// road `plan` chose (an encode uses VAAPI when it works, else libx264).
+// road `plan` chose (a linkable source linked, else copied; an encode uses
+// VAAPI when it works, else libx264).
 // Throws the runner's FFmpegError unchanged.
 CFRMasterResult makeCFRMaster(
     const QString& sourcePath, double durationSeconds, const CFRMasterPlan& plan,

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 using namespace vantorel;
@@ -145,10 +147,11 @@ QStringList topLevelBoxes(const QString& path) {
 TEST(MediaTranscodes, ACopiedMastersIndexIsAtTheFront) {
     QTemporaryDir dir;
     const QString source = makeH264(dir.filePath("talk.mp4"), 30);
-    const CFRMasterPlan planned = planCFRMaster(source);
+    CFRMasterPlan planned = planCFRMaster(source);
     ASSERT_EQ(planned.route, MasterRoute::copyVideo);
     EXPECT_EQ(planned.videoSamples, 60);
     EXPECT_GT(planned.indexRoomBytes, 256 * 1024);
+    planned.linkable = false;  // as for a source on another drive
     CFRMasterPlan cramped = planned;
     cramped.indexRoomBytes = 64;
     const std::pair<const char*, CFRMasterPlan> cases[] = {{"room kept", planned},
@@ -164,6 +167,87 @@ TEST(MediaTranscodes, ACopiedMastersIndexIsAtTheFront) {
         EXPECT_EQ(lines.starting("[CFR] The copied master's index did not fit").size(),
                   plan.indexRoomBytes == 64 ? 1 : 0);
     }
+}
+
+namespace {
+
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity identity(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return {};
+    return {info.st_dev, info.st_ino};
+}
+
+}  // namespace
+
+// A source holding only its video and one sound track is what a copy would
+// write: its master is the same file under a second name (through a symbolic
+// link, the file it points to). One holding more is copied, and so is one on
+// another drive, or one changed since its plan was made.
+TEST(MediaTranscodes, AMasterOfAFileHoldingNothingElseIsTheFileItself) {
+    QTemporaryDir dir;
+    const QString talk = makeH264(dir.filePath("talk.mp4"), 30);
+    const QString alias = dir.filePath("alias.mp4");
+    ASSERT_TRUE(QFile::link(talk, alias));
+    const QString twoSounds = dir.filePath("two sounds.mp4");
+    QString error;
+    ASSERT_TRUE(
+        fx::runFFmpeg({"-y", "-i", talk, "-f", "lavfi", "-i", "sine=duration=2", "-map", "0:v",
+                       "-map", "0:a", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", twoSounds},
+                      &error))
+        << error.toStdString();
+    struct Case {
+        const char* name;
+        QString source;
+        bool linked;
+        QString sameFileAs;
+    };
+    const Case cases[] = {{"only video and sound", talk, true, talk},
+                          {"through a symbolic link", alias, true, talk},
+                          {"a second sound track", twoSounds, false, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CFRMasterPlan plan = planCFRMaster(c.source);
+        ASSERT_EQ(plan.route, MasterRoute::copyVideo);
+        EXPECT_EQ(plan.linkable, c.linked);
+        const CFRMasterResult master = makeCFRMaster(c.source, 2.0, plan);
+        EXPECT_EQ(master.linkedSource, c.linked);
+        EXPECT_FALSE(QFileInfo(master.path).isSymLink());
+        if (c.linked)
+            EXPECT_EQ(identity(master.path), identity(c.sameFileAs));
+        else
+            EXPECT_NE(identity(master.path), identity(c.source));
+        EXPECT_EQ(fx::frameChecksums(master.path), fx::frameChecksums(c.source));
+    }
+
+    // Planned for one file, handed another: the link is not kept and the
+    // copy fails on the file as it is.
+    const CFRMasterPlan plan = planCFRMaster(talk);
+    const QString other = makeH264(dir.filePath("other.mp4"), 60);
+    const CFRMasterResult copied = makeCFRMaster(other, 2.0, plan);
+    EXPECT_FALSE(copied.linkedSource);
+    EXPECT_NE(identity(copied.path), identity(other));
+
+    // A drive of its own (memory-backed) cannot hold a second name of a file
+    // on this one.
+    const QString elsewhere = QStringLiteral("/dev/shm");
+    if (identity(elsewhere).device == 0 ||
+        identity(elsewhere).device == identity(core::AppPaths::mediaDir()).device)
+        GTEST_SKIP() << "no second drive to copy from";
+    QTemporaryDir shm(elsewhere + QStringLiteral("/master-XXXXXX"));
+    ASSERT_TRUE(shm.isValid());
+    const QString away = shm.filePath("talk.mp4");
+    ASSERT_TRUE(QFile::copy(talk, away));
+    fx::ConsoleLines lines;
+    const CFRMasterResult fromAway = makeCFRMaster(away, 2.0);
+    EXPECT_FALSE(fromAway.linkedSource);
+    EXPECT_EQ(lines.starting("[CFR] The master cannot be a second name for the source").size(), 1);
+    EXPECT_EQ(fx::frameChecksums(fromAway.path), fx::frameChecksums(talk));
 }
 
 // Timestamps on a coarse time base (milliseconds) cannot hold 1/30 s

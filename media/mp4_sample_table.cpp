@@ -216,7 +216,6 @@ std::optional<MP4VideoTrackTiming> readMP4VideoTrackTiming(const QString& path) 
 
     MP4VideoTrackTiming timing;
     timing.indexBytes = index->second;
-    bool haveVideo = false;
     for (const Box& box : *boxes) {
         if (box.type == boxType("mvex")) return std::nullopt;  // samples kept in fragments
         if (box.type != boxType("trak")) continue;
@@ -224,16 +223,19 @@ std::optional<MP4VideoTrackTiming> readMP4VideoTrackTiming(const QString& path) 
         const auto stbl = mdia ? descend(*mdia, {boxType("minf"), boxType("stbl")}) : std::nullopt;
         const auto samples = stbl ? sampleCount(*stbl) : std::nullopt;
         if (!samples) return std::nullopt;
-        timing.samplesInAllTracks += *samples;
-        if (haveVideo || handlerType(*mdia) != boxType("vide")) continue;
+        timing.tracks.samplesInAllTracks += *samples;
+        const auto handler = handlerType(*mdia);
+        if (handler == boxType("soun")) ++timing.tracks.sound;
+        if (handler != boxType("vide") && handler != boxType("soun")) ++timing.tracks.other;
+        if (handler != boxType("vide")) continue;
+        if (++timing.tracks.video > 1) continue;
         const auto scale = timescale(*mdia);
         auto times = scale ? presentationTimes(*stbl, *samples) : std::nullopt;
         if (!times) return std::nullopt;
         timing.timescale = *scale;
         timing.presentationTimes = std::move(*times);
-        haveVideo = true;
     }
-    if (!haveVideo) return std::nullopt;
+    if (timing.tracks.video == 0) return std::nullopt;
     return timing;
 }
 

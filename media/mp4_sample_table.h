@@ -10,11 +10,20 @@
 // talk is a megabyte or two, its packets are gigabytes.
 namespace vantorel::media {
 
+// What the file's tracks are.
+struct MP4Tracks {
+    int video = 0;
+    int sound = 0;
+    int other = 0;                  // subtitles, time codes, chapters, data
+    qint64 samplesInAllTracks = 0;  // the samples of every track together
+    bool operator==(const MP4Tracks&) const = default;
+};
+
 struct MP4VideoTrackTiming {
     qint64 timescale = 0;                   // ticks per second of the track's times
     std::vector<qint64> presentationTimes;  // every sample's, in ticks, sorted
-    qint64 samplesInAllTracks = 0;          // the samples of every track together
-    qint64 indexBytes = 0;                  // the size of the file's index
+    MP4Tracks tracks;
+    qint64 indexBytes = 0;  // the size of the file's index
 };
 
 // The first video track's timing: each sample's decoding time (its "stts"

@@ -85,7 +85,10 @@ TEST(MP4SampleTable, GivesThePacketsTimesFromTheIndexAlone) {
         EXPECT_EQ(fromIndex->timescale, fromPackets->timeBaseDenominator);
         EXPECT_EQ(fromFirst(fromIndex->presentationTimes),
                   fromFirst(fromPackets->presentationTimes));
-        EXPECT_GT(fromIndex->samplesInAllTracks,
+        EXPECT_EQ(fromIndex->tracks.video, 1);
+        EXPECT_EQ(fromIndex->tracks.sound, 1);
+        EXPECT_EQ(fromIndex->tracks.other, 0);
+        EXPECT_GT(fromIndex->tracks.samplesInAllTracks,
                   qint64(fromIndex->presentationTimes.size()));  // the sound's samples too
         EXPECT_GT(fromIndex->indexBytes, 0);
 
