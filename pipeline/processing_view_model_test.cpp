@@ -20,6 +20,7 @@
 #include "testing/console_lines.h"
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
+#include "testing/shared_fixture.h"
 #include "transcription/word_timing_helpers.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <optional>
 
@@ -55,18 +57,24 @@ using NoModel = vantorel::testing::NoLanguageModel;
 const QStringList& kTalk = vantorel::testing::gardenTalkSentences();
 
 struct Fixture {
-    QTemporaryDir dir;
     QString video;
 };
 
+// The video `make` writes at the path it is given, built once per build of
+// this binary and shared by its processes, named `name` + ".mp4".
+Fixture sharedVideo(const QString& name, const std::function<QString(const QString&)>& make) {
+    const QString file = name + QStringLiteral(".mp4");
+    const QString folder = vantorel::testing::sharedFixtureFolder(
+        QStringLiteral("processing-") + QString(name).replace(u' ', u'-'),
+        [&](const QString& dir) { return !make(QDir(dir).filePath(file)).isEmpty(); });
+    return {folder.isEmpty() ? QString() : QDir(folder).filePath(file)};
+}
+
 Fixture& talk() {
-    static Fixture* f = [] {
-        auto* fx = new Fixture;
-        fx->video = vantorel::testing::makeSceneTalkVideo(fx->dir.filePath("garden talk.mp4"),
-                                                          kTalk, 1.6, 30.0);
-        return fx;
-    }();
-    return *f;
+    static Fixture f = sharedVideo(QStringLiteral("garden talk"), [](const QString& path) {
+        return vantorel::testing::makeSceneTalkVideo(path, kTalk, 1.6, 30.0);
+    });
+    return f;
 }
 
 struct PipelineRun {
@@ -462,14 +470,11 @@ namespace {
 // About two minutes of narration with no pause between its sentences, over
 // test patterns: cohesive groups longer than a clip, which the packer splits.
 Fixture& continuousTalk() {
-    static Fixture* f = [] {
-        auto* fx = new Fixture;
+    static Fixture f = sharedVideo(QStringLiteral("continuous talk"), [](const QString& path) {
         const QString& text = vantorel::testing::gardenTalkText();
-        fx->video = vantorel::testing::makeTalkVideo(fx->dir.filePath("continuous talk.mp4"),
-                                                     text + ' ' + text + ' ' + text);
-        return fx;
-    }();
-    return *f;
+        return vantorel::testing::makeTalkVideo(path, text + ' ' + text + ' ' + text);
+    });
+    return f;
 }
 
 struct Span {
@@ -740,13 +745,10 @@ namespace {
 const QStringList kShortTalk = {kTalk[0], kTalk[1], kTalk[2], kTalk[3], kTalk[4], kTalk[5]};
 
 Fixture& shortTalk() {
-    static Fixture* f = [] {
-        auto* fx = new Fixture;
-        fx->video = vantorel::testing::makeSceneTalkVideo(fx->dir.filePath("short talk.mp4"),
-                                                          kShortTalk, 1.2, 12.0);
-        return fx;
-    }();
-    return *f;
+    static Fixture f = sharedVideo(QStringLiteral("short talk"), [](const QString& path) {
+        return vantorel::testing::makeSceneTalkVideo(path, kShortTalk, 1.2, 12.0);
+    });
+    return f;
 }
 
 }  // namespace
