@@ -344,6 +344,19 @@ void waitForLayout(QWidget* window) {
     window->update();
 }
 
+// The Social tab's suggested frames are grabbed in the background and laid
+// out when they arrive: on a busy machine that can be after the window has
+// its size, with the frames caught in the middle of their layout.
+void waitForSuggestedFrames(QWidget* window) {
+    (void)QTest::qWaitFor(
+        [&] {
+            return !window->findChildren<QAbstractButton*>(QStringLiteral("candidateTile"))
+                        .isEmpty();
+        },
+        20000);
+    waitForLayout(window);
+}
+
 void placeIn(QWidget* window, QSize size) {
     window->resize(size);
     const QSize want = size.expandedTo(window->minimumSize()).boundedTo(window->maximumSize());
@@ -502,6 +515,7 @@ protected:
                      // Checked and pictured once it has faded in over the grid.
                      auto* layer = grid_->findChild<GridOverlay*>();
                      (void)QTest::qWaitFor([&] { return !layer || layer->shown() >= 1.0; });
+                     if (tab == editor::EditorTab::social) waitForSuggestedFrames(editor);
                      return editor;
                  }});
         // The Social tab as a user fills it: a title past the limit, a long
@@ -534,6 +548,7 @@ protected:
                  extensions.makePanel = previous;
                  auto* layer = grid_->findChild<GridOverlay*>();
                  (void)QTest::qWaitFor([&] { return !layer || layer->shown() >= 1.0; });
+                 waitForSuggestedFrames(window);
                  return window;
              },
              [](QWidget* window) -> QStringList {
