@@ -49,30 +49,12 @@ namespace {
 // An H.264 picture with B-frames (packets out of presentation order), sound
 // beside it; `filter` retimes the frames of a variable-rate recording.
 QString makeH264(const QString& path, int fps, const QString& filter = {}) {
-    QStringList args{"-y",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     QStringLiteral("testsrc2=size=320x240:rate=%1:duration=2").arg(fps),
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "sine=frequency=440:duration=2"};
+    QStringList retimed;
     if (!filter.isEmpty())
-        args << "-vf" << filter << "-fps_mode"
-             << "passthrough";
-    args << "-c:v"
-         << "libx264"
-         << "-preset"
-         << "veryfast"
-         << "-pix_fmt"
-         << "yuv420p"
-         << "-c:a"
-         << "aac"
-         << "-shortest" << path;
-    QString error;
-    EXPECT_TRUE(fx::runFFmpeg(args, &error)) << error.toStdString();
-    return path;
+        retimed << "-vf" << filter << "-fps_mode"
+                << "passthrough";
+    return fx::makeVideo(
+        path, {.seconds = 2.0, .fps = fps, .preset = "veryfast", .outputArguments = retimed});
 }
 
 }  // namespace

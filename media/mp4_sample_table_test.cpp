@@ -15,28 +15,8 @@ namespace {
 // Two seconds of H.264 with B-frames (samples out of presentation order) and
 // sound, written with the extra arguments.
 QString makeFile(const QString& path, int fps, const QStringList& extra) {
-    QStringList args{"-y",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     QStringLiteral("testsrc2=size=320x240:rate=%1:duration=2").arg(fps),
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "sine=frequency=440:duration=2",
-                     "-c:v",
-                     "libx264",
-                     "-preset",
-                     "veryfast",
-                     "-pix_fmt",
-                     "yuv420p",
-                     "-c:a",
-                     "aac",
-                     "-shortest"};
-    args << extra << path;
-    QString error;
-    EXPECT_TRUE(fx::runFFmpeg(args, &error)) << error.toStdString();
-    return path;
+    return fx::makeVideo(
+        path, {.seconds = 2.0, .fps = fps, .preset = "veryfast", .outputArguments = extra});
 }
 
 std::vector<qint64> fromFirst(std::vector<qint64> times) {

@@ -72,9 +72,7 @@ QString makeVideo(const QString& path, const VideoFixture& spec) {
     }
     args << "-c:v"
          << "libx264"
-         << "-preset"
-         << "ultrafast"
-         << "-pix_fmt"
+         << "-preset" << spec.preset << "-pix_fmt"
          << "yuv420p";
     if (spec.withAudio)
         args << "-c:a"
@@ -83,7 +81,7 @@ QString makeVideo(const QString& path, const VideoFixture& spec) {
     if (spec.fastStart)
         args << "-movflags"
              << "+faststart";
-    args << path;
+    args << spec.outputArguments << path;
     QString error;
     if (!runFFmpeg(args, &error)) {
         ADD_FAILURE() << "ffmpeg fixture failed: " << error.toStdString();

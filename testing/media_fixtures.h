@@ -20,6 +20,9 @@ struct VideoFixture {
     double toneHz = 440.0;         // sine tone of the audio track
     QString pattern = "testsrc2";  // lavfi video source
     bool fastStart = false;        // index at the front ("+faststart")
+    // "veryfast" writes B-frames: packets out of presentation order.
+    QString preset = "ultrafast";
+    QStringList outputArguments = {};  // more of ffmpeg's, before the output path
 };
 
 // An H.264/AAC MP4 from testsrc2 and a sine tone.
