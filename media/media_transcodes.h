@@ -69,10 +69,11 @@ struct CFRMasterPlan {
     bool linkable = false;
 };
 
-// Reads the source's nominal rate and packet timing and chooses the road: a
-// source whose video already is a constant 30 or 60 fps H.264 stream at the
-// target rate is copied, every other one encoded. Never fails on an
-// unreadable source (it is encoded then); throws core::CancelledError.
+// Reads the source's nominal rate and packet timing (from an MP4's index when
+// it has one) and chooses the road: a source whose video already is a
+// constant 30 or 60 fps H.264 stream at the target rate is copied (linked
+// when the file holds nothing else), every other one encoded. Never fails on
+// an unreadable source (it is encoded then); throws core::CancelledError.
 CFRMasterPlan planCFRMaster(const QString& sourcePath,
                             const core::CancellationToken& token = core::CancellationToken::none());
 
