@@ -1,5 +1,6 @@
 #include "core/atomic_file.h"
 #include "core/disk_space.h"
+#include "testing/file_bytes.h"
 #include "testing/small_disk.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,6 @@
 using namespace vantorel;
 
 namespace {
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Everything in the folder but the ballast that filled it.
 QStringList namesIn(const QString& folder) {
@@ -48,7 +44,7 @@ TEST(AtomicFile, AFullDiskNeverLeavesAnEmptyOrShortFileUnderTheName) {
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
             old.write("1\n00:00:00,000 --> 00:00:01,000\nearlier\n");
         }
-        const QByteArray before = contents(path);
+        const QByteArray before = vantorel::testing::fileBytes(path);
         disk.fill(c.freeBytes);
 
         const auto outcome = core::AtomicFile::write(path, QByteArray(c.bytes, 'x'));
@@ -57,7 +53,7 @@ TEST(AtomicFile, AFullDiskNeverLeavesAnEmptyOrShortFileUnderTheName) {
         EXPECT_TRUE(outcome.diskFull) << outcome.reason.toStdString();
         EXPECT_FALSE(outcome.reason.isEmpty());
         if (c.oldFile) {
-            EXPECT_EQ(contents(path), before);
+            EXPECT_EQ(vantorel::testing::fileBytes(path), before);
             EXPECT_EQ(namesIn(disk.path()), QStringList{QStringLiteral("Talk.srt")});
         } else {
             EXPECT_TRUE(namesIn(disk.path()).isEmpty())
@@ -74,7 +70,7 @@ TEST(AtomicFile, WritesEveryPartInOrderWithThePermissionsAsked) {
                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ASSERT_TRUE(outcome.written) << outcome.reason.toStdString();
     EXPECT_FALSE(outcome.diskFull);
-    EXPECT_EQ(contents(path), QByteArray("{\"a\":1}"));
+    EXPECT_EQ(vantorel::testing::fileBytes(path), QByteArray("{\"a\":1}"));
     // A session address or a token stays the user's own.
     EXPECT_FALSE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }

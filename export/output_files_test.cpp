@@ -4,6 +4,7 @@
 #include "core/error.h"
 #include "core/file_names.h"
 #include "media/ffmpeg_error.h"
+#include "testing/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,6 @@ void touch(const QString& path, const QByteArray& content = "x") {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(content);
-}
-
-QByteArray read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 TEST(ExportFileNames, TitlesBecomeSafeNames) {
@@ -104,7 +100,7 @@ TEST(ExportFileNames, PublishNeverReplacesAndConcurrentClaimsGetTwoNames) {
     const QString a = OutputFiles::partialPath(d);
     touch(a, "first");
     EXPECT_EQ(OutputFiles::publish(a, d, "Talk.mp4"), d + "/Talk 2.mp4");
-    EXPECT_EQ(read(d + "/Talk.mp4"), "older");
+    EXPECT_EQ(vantorel::testing::fileBytes(d + "/Talk.mp4"), "older");
     EXPECT_FALSE(QFile::exists(a));
 
     // Many exports finishing at once with one title each get their own name.
@@ -125,7 +121,7 @@ TEST(ExportFileNames, PublishNeverReplacesAndConcurrentClaimsGetTwoNames) {
     for (auto& r : racers) {
         const QString path = r.get();
         names.insert(path);
-        contents.insert(read(path));
+        contents.insert(vantorel::testing::fileBytes(path));
     }
     EXPECT_EQ(names.size(), kRacers);
     EXPECT_EQ(contents.size(), kRacers);

@@ -1,5 +1,6 @@
 #include "media/mp4_sample_table.h"
 #include "media/media_probes.h"
+#include "testing/file_bytes.h"
 #include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -23,17 +24,6 @@ std::vector<qint64> fromFirst(std::vector<qint64> times) {
     const qint64 first = times.empty() ? 0 : times.front();
     for (qint64& t : times) t -= first;
     return times;
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -95,7 +85,7 @@ TEST(MP4SampleTable, RefusesWhatItCannotReadWhole) {
         EXPECT_TRUE(isEvenlySpaced(*timing, 30));
     }
 
-    const QByteArray whole = readBytes(makeFile(dir.filePath("whole.mp4"), 30, {}));
+    const QByteArray whole = fx::fileBytes(makeFile(dir.filePath("whole.mp4"), 30, {}));
     ASSERT_FALSE(whole.isEmpty());
     QByteArray manySamples = whole;  // the first duration entry claims 2^32 - 1 samples
     const qsizetype stts = manySamples.indexOf("stts");
@@ -113,7 +103,7 @@ TEST(MP4SampleTable, RefusesWhatItCannotReadWhole) {
     for (const auto& [name, bytes] : damaged) {
         SCOPED_TRACE(name);
         const QString path = dir.filePath(QStringLiteral("damaged.mp4"));
-        writeBytes(path, bytes);
+        fx::writeFileBytes(path, bytes);
         EXPECT_FALSE(readMP4VideoTrackTiming(path));
     }
     EXPECT_FALSE(readMP4VideoTrackTiming(dir.filePath("absent.mp4")));

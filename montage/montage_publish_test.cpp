@@ -4,6 +4,7 @@
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
 #include "montage/montage_render.h"
+#include "testing/file_bytes.h"
 #include "testing/media_fixtures.h"
 #include "testing/small_disk.h"
 
@@ -30,11 +31,6 @@ QStringList namesIn(const QString& folder) {
         QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     names.removeAll(QStringLiteral(".ballast"));
     return names;
-}
-
-QByteArray contents(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 class MontagePublishTest : public ::testing::Test {
@@ -73,7 +69,7 @@ TEST_F(MontagePublishTest, AUsersFileOfTheSameNameIsNeverReplaced) {
     }
     const MontageRenderResult result = exportMontage(request(mine));
     EXPECT_EQ(result.outputPath, QDir(folder).filePath(QStringLiteral("Launch_master 2.mp4")));
-    EXPECT_EQ(contents(mine), QByteArray("the user's own video"));
+    EXPECT_EQ(vantorel::testing::fileBytes(mine), QByteArray("the user's own video"));
     EXPECT_NEAR(fx::probeDuration(result.outputPath), 3.0, 0.15);
     EXPECT_EQ(namesIn(folder), (QStringList{QStringLiteral("Launch_master 2.mp4"),
                                             QStringLiteral("Launch_master.mp4")}));

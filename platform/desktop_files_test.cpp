@@ -1,6 +1,7 @@
 #include "platform/desktop_files.h"
 #include "platform/desktop.h"
 #include "platform/desktop_error.h"
+#include "testing/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -10,52 +11,42 @@
 
 using namespace vantorel::platform;
 
-namespace {
-void write(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-QByteArray read(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-}  // namespace
+namespace {}  // namespace
 
 TEST(ReplaceFileAtomically, ReplacesTheOldFileAndLeavesNoTemporary) {
     QTemporaryDir dir;
-    write(dir.filePath("new.png"), "new logo");
-    write(dir.filePath("logo.png"), "old logo");
+    vantorel::testing::writeFileBytes(dir.filePath("new.png"), "new logo");
+    vantorel::testing::writeFileBytes(dir.filePath("logo.png"), "old logo");
     replaceFileAtomically(dir.filePath("new.png"), dir.filePath("logo.png"));
-    EXPECT_EQ(read(dir.filePath("logo.png")), "new logo");
+    EXPECT_EQ(vantorel::testing::fileBytes(dir.filePath("logo.png")), "new logo");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST(ReplaceFileAtomically, FailedCopyKeepsTheOldFile) {
     QTemporaryDir dir;
-    write(dir.filePath("logo.png"), "old logo");
+    vantorel::testing::writeFileBytes(dir.filePath("logo.png"), "old logo");
     EXPECT_THROW(replaceFileAtomically(dir.filePath("missing.png"), dir.filePath("logo.png")),
                  DesktopError);
-    EXPECT_EQ(read(dir.filePath("logo.png")), "old logo");
+    EXPECT_EQ(vantorel::testing::fileBytes(dir.filePath("logo.png")), "old logo");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 TEST(ReplaceFileAtomically, CreatesADestinationThatDidNotExist) {
     QTemporaryDir dir;
-    write(dir.filePath("intro.MOV"), "video");
+    vantorel::testing::writeFileBytes(dir.filePath("intro.MOV"), "video");
     replaceFileAtomically(dir.filePath("intro.MOV"), dir.filePath("kit-intro.MOV"));
-    EXPECT_EQ(read(dir.filePath("kit-intro.MOV")), "video");
+    EXPECT_EQ(vantorel::testing::fileBytes(dir.filePath("kit-intro.MOV")), "video");
 }
 
 TEST(LaunchAtLogin, WritesAndRemovesTheAutostartEntry) {
     desktop::setLaunchAtLogin(true, QStringLiteral("/opt/Vantorel dir/vantorel"));
     ASSERT_TRUE(desktop::isLaunchAtLoginEnabled());
-    const QByteArray entry = read(desktop::autostartEntryPath());
+    const QByteArray entry = vantorel::testing::fileBytes(desktop::autostartEntryPath());
     EXPECT_TRUE(entry.contains("Exec=\"/opt/Vantorel dir/vantorel\""));
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]"));
     desktop::setLaunchAtLogin(true, QStringLiteral("/opt/a$b \"c\"/vantorel"));
-    EXPECT_TRUE(
-        read(desktop::autostartEntryPath()).contains(R"(Exec="/opt/a\\$b \\"c\\"/vantorel")"));
+    EXPECT_TRUE(vantorel::testing::fileBytes(desktop::autostartEntryPath())
+                    .contains(R"(Exec="/opt/a\\$b \\"c\\"/vantorel")"));
     desktop::setLaunchAtLogin(false, {});
     EXPECT_FALSE(desktop::isLaunchAtLoginEnabled());
     desktop::setLaunchAtLogin(false, {});  // turning off twice is fine

@@ -4,6 +4,7 @@
 #include "transcription/transcription_error.h"
 
 #include "testing/event_loop.h"
+#include "testing/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -106,11 +107,6 @@ QByteArray modelBytes() {
     QByteArray bytes(3 * 1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131) % 251);
     return bytes;
-}
-
-QByteArray readAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Everything in the models folder, hidden files included.
@@ -217,7 +213,9 @@ TEST_F(ModelDownloads, AWholeDownloadLandsUnderItsOwnNameReplacingAnOlderFile) {
     EXPECT_TRUE(done.isComplete);
     EXPECT_EQ(done.progress, 1.0);
     EXPECT_EQ(done.totalBytes, body.size());
-    EXPECT_EQ(readAll(ModelDownloadService::modelFileURL(Model::whisperMediumEn)), body);
+    EXPECT_EQ(
+        vantorel::testing::fileBytes(ModelDownloadService::modelFileURL(Model::whisperMediumEn)),
+        body);
     EXPECT_EQ(filesInModelsFolder(), QStringList{"ggml-medium.en.bin"});
     EXPECT_EQ(server.paths(), QStringList{"/models/ggml-medium.en.bin"});
     EXPECT_GT(changes, 2);
@@ -233,7 +231,9 @@ TEST_F(ModelDownloads, AWholeDownloadLandsUnderItsOwnNameReplacingAnOlderFile) {
     EXPECT_EQ(entry(Model::whisperMediumEn).progress, 0);
     ASSERT_TRUE(waitUntilSettled(Model::whisperMediumEn));
     EXPECT_TRUE(entry(Model::whisperMediumEn).isComplete);
-    EXPECT_EQ(readAll(ModelDownloadService::modelFileURL(Model::whisperMediumEn)), body);
+    EXPECT_EQ(
+        vantorel::testing::fileBytes(ModelDownloadService::modelFileURL(Model::whisperMediumEn)),
+        body);
     EXPECT_EQ(filesInModelsFolder(), QStringList{"ggml-medium.en.bin"});
 }
 
@@ -255,7 +255,9 @@ TEST_F(ModelDownloads, WithoutAnAnnouncedSizeProgressStaysAtZeroWhileBytesGrow) 
     EXPECT_GT(mostBytes, 0);
     EXPECT_EQ(mostProgress, 0);
     EXPECT_TRUE(entry(Model::whisperLargeV3).isComplete);
-    EXPECT_EQ(readAll(ModelDownloadService::modelFileURL(Model::whisperLargeV3)), body);
+    EXPECT_EQ(
+        vantorel::testing::fileBytes(ModelDownloadService::modelFileURL(Model::whisperLargeV3)),
+        body);
 }
 
 TEST_F(ModelDownloads, ASecondStartWhileDownloadingAndACancelHalfWay) {

@@ -1,5 +1,6 @@
 #include "export/handoff/fcp_library_service.h"
 #include "export/handoff/xml_tree_for_tests.h"
+#include "testing/file_bytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,21 +13,9 @@ using namespace vantorel::exporting;
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString makeLibrary(const QTemporaryDir& dir, const QString& name = "Main.fcpbundle") {
     const QString path = dir.filePath(name);
-    writeFile(path + "/CurrentVersion.flexolibrary", "marker");
+    vantorel::testing::writeFileBytes(path + "/CurrentVersion.flexolibrary", "marker");
     return path;
 }
 
@@ -34,7 +23,7 @@ QString makeLibrary(const QTemporaryDir& dir, const QString& name = "Main.fcpbun
 
 TEST(FCPLibraryService, RecognisesOnlyLibraryBundles) {
     QTemporaryDir dir;
-    writeFile(dir.filePath("Plain.fcpbundle"), "not a folder");
+    vantorel::testing::writeFileBytes(dir.filePath("Plain.fcpbundle"), "not a folder");
     QDir().mkpath(dir.filePath("Empty.fcpbundle"));
     struct Case {
         const char* name;
@@ -67,9 +56,9 @@ TEST(FCPLibraryService, SameNamedSourcesNeverCollapseIntoOneCopy) {
     QTemporaryDir dir;
     const QString library = makeLibrary(dir);
     const QString exports = library + "/Original Media/Vantorel Exports";
-    writeFile(dir.filePath("run1/Clip.mp4"), "first clip");
-    writeFile(dir.filePath("run2/Clip.mp4"), "second clip");
-    writeFile(dir.filePath("run3/Clip.mp4"), "third clip, longer");
+    vantorel::testing::writeFileBytes(dir.filePath("run1/Clip.mp4"), "first clip");
+    vantorel::testing::writeFileBytes(dir.filePath("run2/Clip.mp4"), "second clip");
+    vantorel::testing::writeFileBytes(dir.filePath("run3/Clip.mp4"), "third clip, longer");
     const QUuid a = QUuid::createUuid(), b = QUuid::createUuid(), c = QUuid::createUuid(),
                 d = QUuid::createUuid();
 
@@ -86,9 +75,9 @@ TEST(FCPLibraryService, SameNamedSourcesNeverCollapseIntoOneCopy) {
     EXPECT_EQ(copies.value(b), exports + "/Clip 2.mp4");
     EXPECT_EQ(copies.value(c), exports + "/Clip.mp4");
     EXPECT_EQ(copies.value(d), exports + "/Clip 3.mp4");
-    EXPECT_EQ(readFile(copies.value(a)), "first clip");
-    EXPECT_EQ(readFile(copies.value(b)), "second clip");
-    EXPECT_EQ(readFile(copies.value(d)), "third clip, longer");
+    EXPECT_EQ(vantorel::testing::fileBytes(copies.value(a)), "first clip");
+    EXPECT_EQ(vantorel::testing::fileBytes(copies.value(b)), "second clip");
+    EXPECT_EQ(vantorel::testing::fileBytes(copies.value(d)), "third clip, longer");
     EXPECT_EQ(QDir(exports).entryList(QDir::Files | QDir::Hidden).size(), 3);
 
     // A later export of the second file finds its copy; a file already inside
@@ -97,14 +86,14 @@ TEST(FCPLibraryService, SameNamedSourcesNeverCollapseIntoOneCopy) {
               exports + "/Clip 2.mp4");
     EXPECT_EQ(FCPLibraryService::copyFileIntoLibrary(exports + "/Clip 3.mp4", library),
               exports + "/Clip 3.mp4");
-    EXPECT_EQ(readFile(exports + "/Clip 3.mp4"), "third clip, longer");
+    EXPECT_EQ(vantorel::testing::fileBytes(exports + "/Clip 3.mp4"), "third clip, longer");
 }
 
 TEST(FCPLibraryService, FirstFailureStopsTheRunAndKeepsEarlierCopies) {
     QTemporaryDir dir;
     const QString library = makeLibrary(dir);
-    writeFile(dir.filePath("a.mp4"), "a");
-    writeFile(dir.filePath("c.mp4"), "c");
+    vantorel::testing::writeFileBytes(dir.filePath("a.mp4"), "a");
+    vantorel::testing::writeFileBytes(dir.filePath("c.mp4"), "c");
     try {
         FCPLibraryService::copyMediaIntoLibrary({{QUuid::createUuid(), dir.filePath("a.mp4")},
                                                  {QUuid::createUuid(), dir.filePath("missing.mp4")},
