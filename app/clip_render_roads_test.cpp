@@ -56,6 +56,19 @@ QString spokenWords(const captions::CaptionLines& lines) {
     return said.join(' ');
 }
 
+// The clip both tests render, from 0.5 s to `end`, before its look is set.
+core::Clip wateringClip(const core::Project& project, double end) {
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = project.id;
+    clip.title = QStringLiteral("Water Early");
+    clip.hookText = QStringLiteral("good soil starts here");
+    clip.startTime = 0.5;
+    clip.endTime = end;
+    clip.createdAt = QDateTime::currentDateTimeUtc();
+    return clip;
+}
+
 // What a road draws of its own besides the clip's picture and sound.
 struct Layers {
     bool card = true;      // the brand layers, the hook card and the shape
@@ -228,14 +241,7 @@ TEST(ClipRenderRoads, OneStoredClipRendersTheSameOnEveryRoad) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        core::Clip clip;
-        clip.id = QUuid::createUuid();
-        clip.projectId = project.id;
-        clip.title = QStringLiteral("Water Early");
-        clip.hookText = QStringLiteral("good soil starts here");
-        clip.startTime = 0.5;
-        clip.endTime = 4.0;
-        clip.createdAt = QDateTime::currentDateTimeUtc();
+        core::Clip clip = wateringClip(project, 4.0);
         c.look(clip);
         store.saveClip(clip);
         const core::Clip stored = *store.fetchClip(clip.id);
@@ -373,14 +379,7 @@ TEST(ClipRenderRoads, EveryRoadRendersTheSameFramesForTheSameLook) {
     settings.save();
 
     // The look: a crop, a grade, a border, a cut and a hook card.
-    core::Clip clip;
-    clip.id = QUuid::createUuid();
-    clip.projectId = project.id;
-    clip.title = QStringLiteral("Water Early");
-    clip.hookText = QStringLiteral("good soil starts here");
-    clip.startTime = 0.5;
-    clip.endTime = 4.5;
-    clip.createdAt = QDateTime::currentDateTimeUtc();
+    core::Clip clip = wateringClip(project, 4.5);
     core::ClipReframeData framing;
     framing.primaryCrop = {0.2, 0.0, 0.42, 1.0};
     clip.cropRectJSON = framing.toJsonText();

@@ -35,6 +35,13 @@ using vantorel::testing::ConsoleLines;
 
 namespace {
 
+// A caption line as the editor hands one over, each word timed.
+CaptionLine beansGrowFast() {
+    return CaptionLine::make("beans grow fast", 0, 1.5,
+                             {WordTiming::make("beans", 0, 0.5), WordTiming::make("grow", 0.6, 1.0),
+                              WordTiming::make("fast", 1.1, 1.5)});
+}
+
 core::Clip clipOf(const QString& title, double start, double end) {
     core::Clip clip;
     clip.id = QUuid::createUuid();
@@ -142,10 +149,7 @@ TEST_F(ExportViewModelTest,
     saveTranscript();
     const core::Clip first = clipOf("First", 2, 6);
     const core::Clip second = clipOf("Second", 10, 14);
-    const CaptionLines editorLines{
-        CaptionLine::make("beans grow fast", 0, 1.5,
-                          {WordTiming::make("beans", 0, 0.5), WordTiming::make("grow", 0.6, 1.0),
-                           WordTiming::make("fast", 1.1, 1.5)})};
+    const CaptionLines editorLines{beansGrowFast()};
 
     struct Case {
         const char* name;
@@ -712,10 +716,7 @@ TEST_F(ExportViewModelTest, ExportSendsWhatTheSheetShows) {
     now.title = "Editor Title Now";
     now.hookFrameText = "hook now";
     now.look.hookCard.duration = 1.5;
-    now.captions = {
-        CaptionLine::make("beans grow fast", 0, 1.5,
-                          {WordTiming::make("beans", 0, 0.5), WordTiming::make("grow", 0.6, 1.0),
-                           WordTiming::make("fast", 1.1, 1.5)})};
+    now.captions = {beansGrowFast()};
 
     struct Case {
         const char* name;
