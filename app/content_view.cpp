@@ -26,12 +26,10 @@
 
 #include <QDialog>
 #include <QGraphicsDropShadowEffect>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -42,6 +40,8 @@ namespace {
 constexpr int kBannerTop = 12;
 constexpr int kBannerSide = 16;
 constexpr double kBaseFadeSeconds = 0.2;
+// The picture of the screen that goes, above the one that comes.
+constexpr const char* kBaseGoingName = "vantorel.main.baseGoing";
 }  // namespace
 
 ContentView::ContentView(const LaunchOptions& options, QWidget* parent) : QWidget(parent) {
@@ -153,21 +153,13 @@ void ContentView::layoutOverlays() {
 }
 
 void ContentView::fade(QWidget* widget, bool in, int durationMs) {
-    auto* effect = new QGraphicsOpacityEffect(widget);
-    widget->setGraphicsEffect(effect);
-    auto* anim = new QPropertyAnimation(effect, "opacity", widget);
-    anim->setDuration(durationMs);
-    anim->setStartValue(in ? 0.0 : 1.0);
-    anim->setEndValue(in ? 1.0 : 0.0);
-    anim->setEasingCurve(QEasingCurve::InOutCubic);
-    if (in) {
-        widget->show();
-        connect(anim, &QPropertyAnimation::finished, widget,
-                [widget] { widget->setGraphicsEffect(nullptr); });
-    } else {
-        connect(anim, &QPropertyAnimation::finished, widget, &QWidget::deleteLater);
-    }
-    anim->start(QAbstractAnimation::DeleteWhenStopped);
+    const auto apply = [widget](const QVariant& v) { ui::setMotionOpacity(widget, v.toDouble()); };
+    apply(in ? 0.0 : 1.0);
+    if (in) widget->show();
+    ui::animateValue(widget, "overlayFade", in ? 0.0 : 1.0, in ? 1.0 : 0.0,
+                     ui::MotionCurve::easeInOutFor(durationMs / 1000.0), apply, [widget, in] {
+                         if (!in) widget->deleteLater();
+                     });
 }
 
 void ContentView::sync() {
@@ -215,30 +207,23 @@ void ContentView::syncBase() {
 
 void ContentView::crossFadeBase(const QPixmap& before, QWidget* coming) {
     if (before.isNull() || !coming) return;
-    const ui::MotionCurve curve = ui::MotionCurve::easeInOutFor(kBaseFadeSeconds);
     // The screen that goes, as it was drawn, fades out above the one that
-    // comes, which fades in.
+    // comes. The coming screen itself is drawn as it is, through no effect,
+    // so its own motions draw while the picture fades.
+    if (QWidget* earlier =
+            findChild<QWidget*>(QLatin1String(kBaseGoingName), Qt::FindDirectChildrenOnly))
+        earlier->deleteLater();
     auto* going = new QLabel(this);
-    going->setObjectName(QStringLiteral("vantorel.main.baseGoing"));
+    going->setObjectName(QLatin1String(kBaseGoingName));
     going->setAttribute(Qt::WA_TransparentForMouseEvents);
     going->setPixmap(before);
     going->setGeometry(base_->geometry());
     going->show();
     going->raise();
-    if (ui::MotionEffect* effect = ui::motionEffect(going)) {
-        ui::animateValue(
-            going, "baseFade", 1.0, 0.0, curve,
-            [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); },
-            [going] { going->deleteLater(); });
-    } else {
-        going->deleteLater();
-    }
-    if (ui::MotionEffect* effect = ui::motionEffect(coming)) {
-        const double from = ui::isMoving(coming, "baseFade") ? effect->opacity() : 0.0;
-        effect->setOpacity(from);
-        ui::animateValue(coming, "baseFade", from, 1.0, curve,
-                         [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
-    }
+    ui::animateValue(
+        going, "baseFade", 1.0, 0.0, ui::MotionCurve::easeInOutFor(kBaseFadeSeconds),
+        [going](const QVariant& v) { ui::setMotionOpacity(going, v.toDouble()); },
+        [going] { going->deleteLater(); });
     layoutOverlays();  // the overlays stay above it
 }
 
@@ -376,33 +361,33 @@ void ContentView::syncBanner() {
     bannerShown_ = show;
     layoutOverlays();
     if (!changed) return;
-    // In from the top edge with a fade, out the same way.
-    auto* effect = new QGraphicsOpacityEffect(banner_);
-    banner_->setGraphicsEffect(effect);
-    auto* slide = new QPropertyAnimation(banner_, "pos", banner_);
+    // In from the top edge with a fade, out the same way. The drop shadow is
+    // the banner's own effect: it steps aside while the banner moves.
+    banner_->setGraphicsEffect(nullptr);
     const QPoint shown(banner_->x(), kBannerTop);
     const QPoint hidden(banner_->x(), -banner_->height());
-    slide->setDuration(250);
-    slide->setEasingCurve(QEasingCurve::InOutQuad);
-    slide->setStartValue(show ? hidden : shown);
-    slide->setEndValue(show ? shown : hidden);
-    auto* opacity = new QPropertyAnimation(effect, "opacity", banner_);
-    opacity->setDuration(250);
-    opacity->setStartValue(show ? 0.0 : 1.0);
-    opacity->setEndValue(show ? 1.0 : 0.0);
+    const auto place = [this, shown, hidden](const QVariant& v) {
+        const double p = v.toDouble();
+        banner_->move(hidden + (shown - hidden) * p);
+        ui::setMotionOpacity(banner_, p);
+    };
+    const double from = show ? 0.0 : 1.0;
+    place(from);
     if (show) banner_->show();
-    connect(opacity, &QPropertyAnimation::finished, banner_, [this, show] {
-        if (!show && !bannerShown_) banner_->hide();
-        if (show && bannerShown_) {  // the drop shadow comes back once the fade is over
-            auto* shadow = new QGraphicsDropShadowEffect(banner_);
-            shadow->setBlurRadius(20);
-            shadow->setOffset(0, 4);
-            shadow->setColor(QColor(0, 0, 0, 46));
-            banner_->setGraphicsEffect(shadow);
-        }
-    });
-    slide->start(QAbstractAnimation::DeleteWhenStopped);
-    opacity->start(QAbstractAnimation::DeleteWhenStopped);
+    ui::animateValue(banner_, "bannerSlide", from, 1.0 - from, ui::MotionCurve::easeInOutFor(0.25),
+                     place, [this, show] {
+                         if (!show && !bannerShown_) {
+                             banner_->hide();
+                             ui::setMotionPose(banner_, {});
+                         }
+                         if (show && bannerShown_) {
+                             auto* shadow = new QGraphicsDropShadowEffect(banner_);
+                             shadow->setBlurRadius(20);
+                             shadow->setOffset(0, 4);
+                             shadow->setColor(QColor(0, 0, 0, 46));
+                             banner_->setGraphicsEffect(shadow);
+                         }
+                     });
 }
 
 void ContentView::syncErrorAlert() {

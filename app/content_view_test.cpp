@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,7 +41,7 @@ const LaunchOptions kNoSplash = LaunchOptions::parse({QStringLiteral("-uitest-sk
 
 // The banner slides and fades in or out; its animations go once they end.
 bool bannerSettled(const ContentView& view) {
-    return view.banner()->findChildren<QPropertyAnimation*>().isEmpty();
+    return !isMoving(view.banner(), "bannerSlide");
 }
 }  // namespace
 
@@ -356,8 +357,10 @@ TEST(ContentView, AProjectRenamedInTheHubKeepsItsSelectionAndActions) {
     store.close();
 }
 
-// The import screen and a project's grid cross-fade: the screen that goes
-// fades out over the one that comes; a change on the way ends on the last.
+// The import screen and a project's grid cross-fade: a picture of the screen
+// that goes fades out over the one that comes, which is drawn as it is, with
+// no effect on it, so the motions inside it draw; a change on the way ends on
+// the last screen, and nothing keeps an effect once the fade is over.
 TEST(ContentView, TheImportScreenAndTheGridCrossFade) {
     using namespace vantorel;
     QTemporaryDir dir;
@@ -374,26 +377,32 @@ TEST(ContentView, TheImportScreenAndTheGridCrossFade) {
         auto going = [&] {
             return view.findChild<QLabel*>(QStringLiteral("vantorel.main.baseGoing"));
         };
-        auto opacity = [](QWidget* w) {
-            auto* effect = qobject_cast<MotionEffect*>(w->graphicsEffect());
-            return effect ? effect->opacity() : 1.0;
+        const auto withEffects = [&] {
+            QStringList names;
+            for (QWidget* w : view.findChildren<QWidget*>())
+                if (w->isVisible() && (qobject_cast<MotionEffect*>(w->graphicsEffect()) ||
+                                       qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect())))
+                    names << w->metaObject()->className();
+            return names;
         };
         view.model().openProject(project);
         QWidget* grid = view.baseWidget();
         ASSERT_NE(grid, view.importScreen());
         ASSERT_NE(going(), nullptr);
-        EXPECT_TRUE(isMoving(grid, "baseFade"));
-        EXPECT_LT(opacity(grid), 0.5);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return opacity(grid) >= 0.5; }));
+        EXPECT_TRUE(isMoving(going(), "baseFade"));
+        EXPECT_EQ(grid->graphicsEffect(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !going() || motionPose(going()).opacity < 0.6; }));
+        EXPECT_EQ(grid->graphicsEffect(), nullptr);
         view.grab().save(QDir::temp().filePath(QStringLiteral("vantorel-root-crossfade.png")));
         // Back to the import screen on the way: it ends there, whole.
         view.model().startNewProject();
         EXPECT_EQ(view.baseWidget(), view.importScreen());
+        EXPECT_EQ(view.importScreen()->graphicsEffect(), nullptr);
         finishMotions(&view);
         EXPECT_TRUE(QTest::qWaitFor([&] { return going() == nullptr; }));
         EXPECT_EQ(view.baseWidget(), view.importScreen());
-        EXPECT_DOUBLE_EQ(opacity(view.importScreen()), 1.0);
-        EXPECT_FALSE(isMoving(view.importScreen(), "baseFade"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return withEffects().isEmpty(); }))
+            << withEffects().join(QLatin1Char(' ')).toStdString();
     }
     store.close();
 }

@@ -248,11 +248,10 @@ TEST_F(ClipGridViewTest, NoticesDriveTheBanners) {
     // It comes in from the top edge, fading in; dismissed on the way in and
     // brought back, it ends shown.
     QWidget* banner = view->bannerCloseButton()->parentWidget();
-    ui::MotionEffect* motion = ui::motionEffect(banner);
-    ASSERT_NE(motion, nullptr);
-    EXPECT_LT(motion->offset().y(), 0.0);
-    EXPECT_LT(motion->opacity(), 1.0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return motion->opacity() > 0.4; }));
+    ASSERT_NE(qobject_cast<ui::MotionEffect*>(banner->graphicsEffect()), nullptr);
+    EXPECT_LT(ui::motionPose(banner).offset.y(), 0.0);
+    EXPECT_LT(ui::motionPose(banner).opacity, 1.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui::motionPose(banner).opacity > 0.4; }));
     view->grab(QRect(0, 0, view->width(), 320))
         .save(QStringLiteral("/tmp/clipgrid_banner_halfway.png"));
     view->bannerCloseButton()->click();
@@ -261,8 +260,7 @@ TEST_F(ClipGridViewTest, NoticesDriveTheBanners) {
     QCoreApplication::processEvents();
     ui::finishMotions(view.get());
     EXPECT_TRUE(banner->isVisible());
-    EXPECT_EQ(motion->opacity(), 1.0);
-    EXPECT_EQ(motion->offset(), QPointF());
+    EXPECT_EQ(banner->graphicsEffect(), nullptr);  // at rest, through no effect
     EXPECT_EQ(view->visibleBannerText(), *view->longFormProgressBanner());
 
     // Another project's run (a batch run) and a notice naming no project
@@ -330,8 +328,8 @@ TEST_F(ClipGridViewTest, EmptyProjectShowsNoHeatMapAndAFailedReAnalysisFreesTheG
     // The overlay fades in.
     QPointer<projects::ProcessingView> overlay = view->reAnalysisOverlay();
     QSignalSpy finished(overlay->viewModel(), &pipeline::ProcessingViewModel::finished);
-    ASSERT_NE(ui::motionEffect(overlay), nullptr);
-    EXPECT_LT(ui::motionEffect(overlay)->opacity(), 1.0);
+    ASSERT_NE(qobject_cast<ui::MotionEffect*>(overlay->graphicsEffect()), nullptr);
+    EXPECT_LT(ui::motionPose(overlay).opacity, 1.0);
     view->grab().save(QStringLiteral("/tmp/clipgrid_reanalysis.png"));
     ASSERT_TRUE(!finished.isEmpty() || finished.wait(60000));
     QCoreApplication::processEvents();
@@ -371,11 +369,17 @@ TEST_F(ClipGridViewTest, GenerateMoreShowsProgressThenItsOutcome) {
     EXPECT_TRUE(cardIndicator->isRunning());
     EXPECT_TRUE(cardIndicator->isVisibleTo(view.get()));
     // The card comes in from the top edge as it fades in.
-    ui::MotionEffect* cardMotion = ui::motionEffect(cardIndicator->parentWidget());
-    ASSERT_NE(cardMotion, nullptr);
-    (void)QTest::qWaitFor([&] { return cardMotion->opacity() > 0.4 || !done.isEmpty(); });
+    QPointer<QWidget> card = cardIndicator->parentWidget();
+    ASSERT_NE(qobject_cast<ui::MotionEffect*>(card->graphicsEffect()), nullptr);
+    (void)QTest::qWaitFor(
+        [&] { return !card || ui::motionPose(card).opacity > 0.4 || !done.isEmpty(); });
     view->grab().save(QStringLiteral("/tmp/clipgrid_generating_halfway.png"));
-    (void)QTest::qWaitFor([&] { return cardMotion->opacity() >= 1.0 || !done.isEmpty(); });
+    (void)QTest::qWaitFor(
+        [&] { return !card || ui::motionPose(card).opacity >= 1.0 || !done.isEmpty(); });
+    // At rest the card carries no effect, so what moves inside it draws.
+    if (card && done.isEmpty()) {
+        EXPECT_EQ(card->graphicsEffect(), nullptr);
+    }
     // The run cannot be stopped: its progress card offers no Stop.
     for (const QPushButton* button : view->findChildren<QPushButton*>())
         EXPECT_FALSE(button->isVisible() && button->text() == QStringLiteral("Stop"));

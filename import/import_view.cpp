@@ -1021,16 +1021,16 @@ void ImportView::setDragOver(bool over) {
     // The new tag line fades in over 0.15 s.
     tagLine_->setText(over ? tr("Drop your media now")
                            : tr("Turn long videos into short clips people finish watching"));
-    if (ui::MotionEffect* effect = ui::motionEffect(tagLine_)) {
-        effect->setOpacity(0);
-        ui::animateValue(tagLine_, "swap", 0.0, 1.0, ui::MotionCurve::easeInOutFor(0.15),
-                         [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+    if (ui::setMotionOpacity(tagLine_, 0)) {
+        ui::animateValue(
+            tagLine_, "swap", 0.0, 1.0, ui::MotionCurve::easeInOutFor(0.15),
+            [this](const QVariant& v) { ui::setMotionOpacity(tagLine_, v.toDouble()); });
     }
     // The logo grows a little while something is over the screen.
-    if (ui::MotionEffect* effect = ui::motionEffect(logo_)) {
-        ui::animateValue(logo_, "dragScale", effect->scale(), over ? 1.02 : 1.0,
+    if (ui::canTakePose(logo_)) {
+        ui::animateValue(logo_, "dragScale", ui::motionPose(logo_).scale, over ? 1.02 : 1.0,
                          ui::MotionCurve::spring(0.35, 0.7),
-                         [effect](const QVariant& v) { effect->setScale(v.toDouble()); });
+                         [this](const QVariant& v) { ui::setMotionScale(logo_, v.toDouble()); });
     }
     dropOverlay_->setGeometry(rect());
     dropOverlay_->raise();

@@ -572,12 +572,11 @@ TEST(ImportViewTest, ADownloadShowsTurningIndicatorsAndItsFailureRowMovesIn) {
     ASSERT_FALSE(view.viewModel().urlError().isEmpty());
     QWidget* row = view.urlErrorRow();
     EXPECT_TRUE(isShownAnimated(row));
-    auto* effect = qobject_cast<MotionEffect*>(row->graphicsEffect());
-    ASSERT_NE(effect, nullptr);
-    EXPECT_LT(effect->offset().y(), 0.0);  // coming down from above
-    EXPECT_LT(effect->opacity(), 1.0);
+    ASSERT_NE(qobject_cast<MotionEffect*>(row->graphicsEffect()), nullptr);
+    EXPECT_LT(motionPose(row).offset.y(), 0.0);  // coming down from above
+    EXPECT_LT(motionPose(row).opacity, 1.0);
     finishMotions(&view);
     EXPECT_TRUE(row->isVisible());
-    EXPECT_TRUE(effect->isRest());
+    EXPECT_EQ(row->graphicsEffect(), nullptr);  // at rest, through no effect
     EXPECT_FALSE(view.urlProgressRow()->isVisible());
 }

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace vantorel::ui {
 
 namespace {
@@ -199,7 +201,7 @@ void Theme::install() {
     for (QWidget* w : QApplication::allWidgets()) w->update();
 }
 
-QString Theme::styleSheet() {
+QString Theme::styleSheet(double opacity) {
     const QString tpl = QStringLiteral(R"(
 QToolTip { color: %2; background: %3; border: 1px solid %4; border-radius: 6px; padding: 4px 8px; }
 QPushButton { color: %2; background: %3; border: 1px solid %4; border-radius: 8px;
@@ -207,7 +209,7 @@ QPushButton { color: %2; background: %3; border: 1px solid %4; border-radius: 8p
 QPushButton:hover { background: %7; }
 QPushButton:pressed { background: %8; }
 QPushButton:disabled { color: %9; }
-QPushButton[dsStyle="prominent"] { color: #FFFFFF; background: %5; border: 1px solid %5; font-weight: 600; }
+QPushButton[dsStyle="prominent"] { color: %11; background: %5; border: 1px solid %5; font-weight: 600; }
 QPushButton[dsStyle="prominent"]:hover { background: %6; border-color: %6; }
 QPushButton[dsStyle="prominent"]:disabled { background: %4; border-color: %4; color: %9; }
 QPushButton[dsStyle="plain"] { background: transparent; border: none; padding: 4px; }
@@ -227,7 +229,7 @@ QPlainTextEdit:focus, QTextEdit:focus { border: 1px solid %5; border-radius: 7px
 QComboBox::drop-down { border: none; width: 22px; }
 QComboBox::down-arrow { image: url(:/vantorel/chevron_down.svg); width: 10px; height: 10px; }
 QComboBox QAbstractItemView { background: %3; border: 1px solid %4; selection-background-color: %5;
-  selection-color: #FFFFFF; outline: none; padding: 4px; }
+  selection-color: %11; outline: none; padding: 4px; }
 QTabWidget::pane { border: none; }
 QTabWidget::tab-bar { alignment: center; }
 QTabBar::tab { color: %10; background: transparent; border: none; padding: 8px 14px;
@@ -236,7 +238,7 @@ QTabBar::tab:selected { color: %2; background: %7; }
 QTabBar::tab:hover:!selected { color: %2; }
 QSlider::groove:horizontal { height: 4px; background: %4; border-radius: 2px; }
 QSlider::sub-page:horizontal { background: %5; border-radius: 2px; }
-QSlider::handle:horizontal { background: #FFFFFF; border: 1px solid %4; width: 16px; height: 16px;
+QSlider::handle:horizontal { background: %11; border: 1px solid %4; width: 16px; height: 16px;
   margin: -7px 0; border-radius: 8px; }
 QCheckBox { spacing: 8px; }
 QProgressBar { background: %4; border: none; border-radius: 3px; max-height: 6px; text-align: center; }
@@ -246,7 +248,7 @@ QScrollBar::handle:vertical { background: %4; border-radius: 4px; min-height: 24
 QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }
 QMenu { background: %3; border: 1px solid %4; border-radius: 8px; padding: 4px; }
 QMenu::item { padding: 5px 24px 5px 12px; border-radius: 5px; color: %2; }
-QMenu::item:selected { background: %5; color: #FFFFFF; }
+QMenu::item:selected { background: %5; color: %11; }
 QMenu::item:disabled { color: %9; }
 QMenu::separator { height: 1px; background: %4; margin: 4px 8px; }
 QMenuBar { background: %1; color: %2; }
@@ -256,11 +258,70 @@ QMessageBox { background: %1; }
     QColor hoverAccent = DS::accent().lighter(112);
     QColor disabled = DS::textSecondary();
     disabled.setAlphaF(0.55);
+    const auto c = [opacity](QColor colour) {
+        if (opacity < 1) colour.setAlphaF(colour.alphaF() * std::clamp(opacity, 0.0, 1.0));
+        return css(colour);
+    };
     return tpl
-        .arg(css(DS::windowBackground()), css(DS::textPrimary()), css(DS::controlBackground()),
-             css(DS::separator()), css(DS::accent()), css(hoverAccent), css(DS::controlHover()),
-             css(DS::controlPressed()), css(disabled))
-        .arg(css(DS::textSecondary()));
+        .arg(c(DS::windowBackground()), c(DS::textPrimary()), c(DS::controlBackground()),
+             c(DS::separator()), c(DS::accent()), c(hoverAccent), c(DS::controlHover()),
+             c(DS::controlPressed()), c(disabled))
+        .arg(c(DS::textSecondary()), c(QColor(Qt::white)));
+}
+
+namespace {
+constexpr const char* kDimProperty = "vantorel.dimming";
+
+void applyDimming(QWidget* widget) {
+    const double opacity = dimming(widget);
+    if (opacity >= 1) {
+        widget->setStyleSheet(QString());
+        widget->setPalette(QPalette());
+        return;
+    }
+    QPalette palette = QApplication::palette();
+    for (int group = 0; group < QPalette::NColorGroups; ++group) {
+        for (int role = 0; role < QPalette::NColorRoles; ++role) {
+            const auto g = QPalette::ColorGroup(group);
+            const auto r = QPalette::ColorRole(role);
+            QColor colour = palette.color(g, r);
+            colour.setAlphaF(colour.alphaF() * opacity);
+            palette.setColor(g, r, colour);
+        }
+    }
+    widget->setPalette(palette);
+    // Under a style sheet, text takes its colour from the sheet, not from
+    // the palette: plain text gets its faded colours here too.
+    const auto faded = [opacity](QColor colour) {
+        colour.setAlphaF(colour.alphaF() * opacity);
+        return colour.name(QColor::HexArgb);
+    };
+    widget->setStyleSheet(
+        Theme::styleSheet(opacity) +
+        QStringLiteral("QLabel, QToolButton, QCheckBox, QRadioButton { color: %1; }\n"
+                       "QLabel:disabled, QToolButton:disabled, QCheckBox:disabled, "
+                       "QRadioButton:disabled { color: %2; }\n")
+            .arg(faded(palette.color(QPalette::Active, QPalette::WindowText)),
+                 faded(palette.color(QPalette::Disabled, QPalette::WindowText))));
+}
+}  // namespace
+
+void setDimmed(QWidget* widget, double opacity) {
+    if (!widget) return;
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    const bool following = widget->property(kDimProperty).isValid();
+    if (!following && opacity >= 1) return;
+    if (following && dimming(widget) == opacity) return;
+    widget->setProperty(kDimProperty, opacity);
+    if (!following)
+        QObject::connect(&Theme::shared(), &Theme::changed, widget,
+                         [widget] { applyDimming(widget); });
+    applyDimming(widget);
+}
+
+double dimming(const QWidget* widget) {
+    const QVariant v = widget ? widget->property(kDimProperty) : QVariant();
+    return v.isValid() ? v.toDouble() : 1.0;
 }
 
 }  // namespace vantorel::ui

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class QWidget;
+
 namespace vantorel::ui {
 
 // The user's choice of appearance, stored as its raw value under
@@ -43,8 +45,9 @@ public:
     // application installs its palette, so an earlier choice never feeds back).
     static bool systemPrefersDark();
 
-    // The application style sheet for the appearance in effect.
-    static QString styleSheet();
+    // The application style sheet for the appearance in effect; with an
+    // opacity below 1, the same sheet with every colour that much fainter.
+    static QString styleSheet(double opacity = 1.0);
 
 signals:
     void changed();
@@ -66,5 +69,14 @@ private:
     AppearancePreference preference_ = AppearancePreference::system;
     bool dark_ = false;
 };
+
+// Draws `widget` and its children at `opacity` (1 draws them as the theme
+// does) through their own colours: the theme's palette and style sheet with
+// every colour that much fainter, kept through appearance changes. A dimmed
+// control is drawn by its own painting, not through a graphics effect, so a
+// motion around it still draws.
+void setDimmed(QWidget* widget, double opacity);
+// The opacity `widget` is dimmed to (1 when it is not).
+double dimming(const QWidget* widget);
 
 }  // namespace vantorel::ui

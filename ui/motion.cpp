@@ -317,34 +317,29 @@ void finishMotions(QObject* owner) {
     }
 }
 
+bool MotionPose::isRest() const {
+    constexpr double kNear = 1e-6;
+    return opacity >= 1 - kNear && std::abs(offset.x()) < kNear && std::abs(offset.y()) < kNear &&
+           std::abs(scale - 1) < kNear;
+}
+
 MotionEffect::MotionEffect(QObject* parent) : QGraphicsEffect(parent) {}
 
-void MotionEffect::setOpacity(double opacity) {
-    opacity = std::clamp(opacity, 0.0, 1.0);
-    if (opacity == opacity_) return;
-    opacity_ = opacity;
-    update();
-}
-
-void MotionEffect::setOffset(QPointF offset) {
-    if (offset == offset_) return;
-    offset_ = offset;
-    updateBoundingRect();
-    update();
-}
-
-void MotionEffect::setScale(double scale) {
-    scale = std::max(0.0, scale);
-    if (scale == scale_) return;
-    scale_ = scale;
-    updateBoundingRect();
+void MotionEffect::setPose(const MotionPose& pose) {
+    MotionPose next = pose;
+    next.opacity = std::clamp(next.opacity, 0.0, 1.0);
+    next.scale = std::max(0.0, next.scale);
+    const bool moved = next.offset != pose_.offset || next.scale != pose_.scale;
+    if (!moved && next.opacity == pose_.opacity) return;
+    pose_ = next;
+    if (moved) updateBoundingRect();
     update();
 }
 
 QRectF MotionEffect::boundingRectFor(const QRectF& rect) const {
     const QPointF c = rect.center();
-    const QRectF scaled((rect.topLeft() - c) * scale_ + c, rect.size() * scale_);
-    return rect.united(scaled.translated(offset_));
+    const QRectF scaled((rect.topLeft() - c) * pose_.scale + c, rect.size() * pose_.scale);
+    return rect.united(scaled.translated(pose_.offset));
 }
 
 void MotionEffect::draw(QPainter* painter) {
@@ -352,15 +347,15 @@ void MotionEffect::draw(QPainter* painter) {
         drawSource(painter);
         return;
     }
-    if (opacity_ <= 0 || scale_ <= 0) return;
+    if (pose_.opacity <= 0 || pose_.scale <= 0) return;
     QPoint origin;
     const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &origin, NoPad);
     const QPointF c = sourceBoundingRect(Qt::LogicalCoordinates).center();
     painter->save();
-    painter->setOpacity(painter->opacity() * opacity_);
+    painter->setOpacity(painter->opacity() * pose_.opacity);
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->translate(offset_ + c);
-    painter->scale(scale_, scale_);
+    painter->translate(pose_.offset + c);
+    painter->scale(pose_.scale, pose_.scale);
     painter->translate(-c);
     painter->drawPixmap(origin, picture);
     painter->restore();
@@ -371,16 +366,50 @@ bool MotionEffect::eventFilter(QObject* watched, QEvent* event) {
     return QGraphicsEffect::eventFilter(watched, event);
 }
 
-MotionEffect* motionEffect(QWidget* widget) {
-    if (!widget) return nullptr;
-    QGraphicsEffect* effect = widget->graphicsEffect();
-    if (!effect) {
-        auto* own = new MotionEffect(widget);
-        widget->setGraphicsEffect(own);
-        widget->installEventFilter(own);
-        return own;
+bool canTakePose(const QWidget* widget) {
+    if (!widget) return false;
+    const QGraphicsEffect* effect = widget->graphicsEffect();
+    return !effect || qobject_cast<const MotionEffect*>(effect);
+}
+
+MotionPose motionPose(const QWidget* widget) {
+    if (!widget) return {};
+    const auto* effect = qobject_cast<const MotionEffect*>(widget->graphicsEffect());
+    return effect ? effect->pose() : MotionPose{};
+}
+
+bool setMotionPose(QWidget* widget, const MotionPose& pose) {
+    if (!canTakePose(widget)) return false;
+    auto* effect = qobject_cast<MotionEffect*>(widget->graphicsEffect());
+    if (pose.isRest()) {
+        if (effect) widget->setGraphicsEffect(nullptr);  // deletes it
+        return true;
     }
-    return qobject_cast<MotionEffect*>(effect);
+    if (!effect) {
+        effect = new MotionEffect(widget);
+        widget->setGraphicsEffect(effect);
+        widget->installEventFilter(effect);
+    }
+    effect->setPose(pose);
+    return true;
+}
+
+bool setMotionOpacity(QWidget* widget, double opacity) {
+    MotionPose pose = motionPose(widget);
+    pose.opacity = opacity;
+    return setMotionPose(widget, pose);
+}
+
+bool setMotionOffset(QWidget* widget, QPointF offset) {
+    MotionPose pose = motionPose(widget);
+    pose.offset = offset;
+    return setMotionPose(widget, pose);
+}
+
+bool setMotionScale(QWidget* widget, double scale) {
+    MotionPose pose = motionPose(widget);
+    pose.scale = scale;
+    return setMotionPose(widget, pose);
 }
 
 Transition Transition::fade(double seconds) {
@@ -415,21 +444,19 @@ constexpr const char* kProgressProperty = "vantorel.motion.progress";
 constexpr const char* kVisibilityKey = "visibility";
 
 // The pose at `progress` of the way from hidden (0) to rest (1).
-void applyPose(QWidget* widget, MotionEffect* effect, const Transition& t, double progress) {
+void applyPose(QWidget* widget, const Transition& t, double progress) {
     widget->setProperty(kProgressProperty, progress);
     QPointF offset = t.offset;
     if (widget->layoutDirection() == Qt::RightToLeft) offset.setX(-offset.x());
-    effect->setOpacity(lerp(t.opacity, 1, progress));
-    effect->setOffset(offset * (1 - progress));
-    effect->setScale(lerp(t.scale, 1, progress));
+    setMotionPose(widget, {lerp(t.opacity, 1, progress), offset * (1 - progress),
+                           lerp(t.scale, 1, progress)});
 }
 
 }  // namespace
 
 void setVisibleAnimated(QWidget* widget, bool visible, const Transition& transition) {
     if (!widget) return;
-    MotionEffect* effect = motionEffect(widget);
-    if (!effect) {
+    if (!canTakePose(widget)) {
         widget->setVisible(visible);
         return;
     }
@@ -452,21 +479,18 @@ void setVisibleAnimated(QWidget* widget, bool visible, const Transition& transit
     if (visible && hidden) from = 0;
     if (!visible && !moving) from = 1;
     widget->setProperty(kShownProperty, visible);
-    applyPose(widget, effect, transition, from);
+    applyPose(widget, transition, from);
     if (visible) widget->show();
     QPointer<QWidget> guard(widget);
     animateValue(
         widget, kVisibilityKey, from, visible ? 1.0 : 0.0, transition.curve,
-        [widget, effect, transition](const QVariant& v) {
-            applyPose(widget, effect, transition, v.toDouble());
-        },
-        [guard, effect, visible] {
+        [widget, transition](const QVariant& v) { applyPose(widget, transition, v.toDouble()); },
+        [guard, visible] {
             if (!guard || visible) return;
             guard->hide();
-            // At rest while hidden, so a plain show() later shows it whole.
-            effect->setOpacity(1);
-            effect->setOffset({});
-            effect->setScale(1);
+            // Hidden at rest, with no effect left, so a plain show() later
+            // shows it whole.
+            setMotionPose(guard, {});
             guard->setProperty(kProgressProperty, 1.0);
         });
 }
@@ -480,16 +504,15 @@ bool isShownAnimated(const QWidget* widget) {
 }
 
 void pulse(QWidget* widget, double low, double high, double halfPeriodSeconds) {
-    MotionEffect* effect = motionEffect(widget);
-    if (!effect) return;
+    if (!canTakePose(widget)) return;
     repeatValue(widget, "pulse", low, high, MotionCurve::easeInOutFor(halfPeriodSeconds),
-                [effect](const QVariant& v) { effect->setScale(v.toDouble()); });
+                [widget](const QVariant& v) { setMotionScale(widget, v.toDouble()); });
 }
 
 void stopPulse(QWidget* widget) {
     if (!widget) return;
     stopMotion(widget, "pulse");
-    if (auto* effect = qobject_cast<MotionEffect*>(widget->graphicsEffect())) effect->setScale(1);
+    setMotionScale(widget, 1);
 }
 
 }  // namespace vantorel::ui

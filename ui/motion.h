@@ -82,19 +82,29 @@ bool isMoving(QObject* owner, const char* key);
 // stops the repeating ones (tests, and views that must settle at once).
 void finishMotions(QObject* owner);
 
-// Paints a widget moved, scaled about its centre and faded without touching
-// its geometry, so a layout does not jump while it moves.
+// How a widget is drawn while it moves: faded, moved by `offset` and scaled
+// about its centre, without touching its geometry, so a layout does not jump.
+struct MotionPose {
+    double opacity = 1;
+    QPointF offset;
+    double scale = 1;
+    bool isRest() const;
+};
+
+// Paints a widget in a pose. Installed only while the widget is away from
+// rest (see setMotionPose): Qt's widgets do not draw one graphics effect
+// inside another, so an effect left on a widget at rest would leave every
+// later motion inside it undrawn or drawn in pieces.
 class MotionEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
     explicit MotionEffect(QObject* parent = nullptr);
-    double opacity() const { return opacity_; }
-    QPointF offset() const { return offset_; }
-    double scale() const { return scale_; }
-    void setOpacity(double opacity);
-    void setOffset(QPointF offset);
-    void setScale(double scale);
-    bool isRest() const { return opacity_ >= 1 && offset_.isNull() && scale_ == 1; }
+    double opacity() const { return pose_.opacity; }
+    QPointF offset() const { return pose_.offset; }
+    double scale() const { return pose_.scale; }
+    const MotionPose& pose() const { return pose_; }
+    void setPose(const MotionPose& pose);
+    bool isRest() const { return pose_.isRest(); }
 
 protected:
     QRectF boundingRectFor(const QRectF& rect) const override;
@@ -104,14 +114,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    double opacity_ = 1;
-    QPointF offset_;
-    double scale_ = 1;
+    MotionPose pose_;
 };
 
-// The widget's motion effect, installed on first use; null when the widget
-// carries an effect of its own (a shadow), which is then left alone.
-MotionEffect* motionEffect(QWidget* widget);
+// Whether the widget can be drawn in a pose: false when it carries an effect
+// of its own (a shadow), which is then left alone.
+bool canTakePose(const QWidget* widget);
+// The pose the widget is drawn in: rest unless it is on its way somewhere.
+MotionPose motionPose(const QWidget* widget);
+// Draws the widget in `pose`. A motion effect carries it while the pose is
+// away from rest and is taken off at rest, so a widget at rest never paints
+// through an effect. Does nothing and returns false for a widget with an
+// effect of its own.
+bool setMotionPose(QWidget* widget, const MotionPose& pose);
+// One part of the pose changed, the rest kept.
+bool setMotionOpacity(QWidget* widget, double opacity);
+bool setMotionOffset(QWidget* widget, QPointF offset);
+bool setMotionScale(QWidget* widget, double scale);
 
 // How a widget enters and leaves: from the pose it is hidden in (faded, moved
 // by `offset`, scaled by `scale`) to rest, along `curve`.

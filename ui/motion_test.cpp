@@ -138,31 +138,68 @@ TEST(Motion, ShowingAndHidingMoveThroughTheTransitionAndTurnAround) {
     setVisibleAnimated(banner, true, t);
     EXPECT_TRUE(banner->isVisible());
     EXPECT_TRUE(isShownAnimated(banner));
-    auto* effect = qobject_cast<MotionEffect*>(banner->graphicsEffect());
-    ASSERT_NE(effect, nullptr);
-    EXPECT_LT(effect->opacity(), 1);
-    EXPECT_LT(effect->offset().y(), 0);
+    ASSERT_NE(qobject_cast<MotionEffect*>(banner->graphicsEffect()), nullptr);
+    EXPECT_LT(motionPose(banner).opacity, 1);
+    EXPECT_LT(motionPose(banner).offset.y(), 0);
 
-    // Hidden again on the way in: it turns around and ends hidden, at rest.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return effect->opacity() > 0; }, 3000));
+    // Hidden again on the way in: it turns around and ends hidden, with no
+    // effect left on it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return motionPose(banner).opacity > 0; }, 3000));
     setVisibleAnimated(banner, false, t);
     EXPECT_FALSE(isShownAnimated(banner));
     EXPECT_TRUE(banner->isVisible());  // still leaving
     ASSERT_TRUE(QTest::qWaitFor([&] { return banner->isHidden(); }, 3000));
-    EXPECT_TRUE(effect->isRest());
+    EXPECT_EQ(banner->graphicsEffect(), nullptr);
     // A plain show() afterwards shows it whole.
     banner->show();
-    EXPECT_EQ(effect->opacity(), 1);
+    EXPECT_TRUE(motionPose(banner).isRest());
     banner->hide();
 
-    // Shown, then settled at once.
+    // Shown, then settled at once: at rest, through no effect.
     setVisibleAnimated(banner, true, t);
     finishMotions(banner);
     EXPECT_TRUE(banner->isVisible());
-    EXPECT_TRUE(effect->isRest());
+    EXPECT_EQ(banner->graphicsEffect(), nullptr);
     // Showing a shown widget changes nothing.
     setVisibleAnimated(banner, true, t);
     EXPECT_FALSE(isMoving(banner, "visibility"));
+}
+
+// A widget carries a motion effect only while it is away from rest: every
+// way to rest (a pose, a finished motion, a stopped pulse) takes it off, so
+// no effect is ever left around another one.
+TEST(Motion, AWidgetAtRestCarriesNoEffect) {
+    QWidget host;
+    host.resize(120, 120);
+    auto* outer = new QWidget(&host);
+    outer->setGeometry(0, 0, 120, 120);
+    auto* inner = new Swatch(Qt::blue, outer);
+    inner->setGeometry(10, 10, 40, 40);
+    host.show();
+
+    EXPECT_TRUE(setMotionPose(outer, {0.5, {}, 1}));
+    ASSERT_NE(qobject_cast<MotionEffect*>(outer->graphicsEffect()), nullptr);
+    EXPECT_DOUBLE_EQ(motionPose(outer).opacity, 0.5);
+    EXPECT_TRUE(setMotionOffset(outer, {4, 0}));
+    EXPECT_DOUBLE_EQ(motionPose(outer).opacity, 0.5);  // the rest of the pose kept
+    EXPECT_TRUE(setMotionPose(outer, {}));
+    EXPECT_EQ(outer->graphicsEffect(), nullptr);
+
+    // A motion that ends at rest leaves nothing behind, nor one inside it.
+    setMotionOpacity(outer, 0);
+    animateValue(outer, "fade", 0.0, 1.0, MotionCurve::easeOutFor(0.1),
+                 [outer](const QVariant& v) { setMotionOpacity(outer, v.toDouble()); });
+    setVisibleAnimated(inner, false, Transition::fade(0.1));
+    finishMotions(&host);
+    EXPECT_EQ(outer->graphicsEffect(), nullptr);
+    EXPECT_EQ(inner->graphicsEffect(), nullptr);
+    EXPECT_TRUE(inner->isHidden());
+
+    // A pulse keeps it while it pulses, and only then.
+    pulse(inner, 0.9, 1.1, 0.2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inner->graphicsEffect() != nullptr; }, 2000));
+    stopPulse(inner);
+    EXPECT_EQ(inner->graphicsEffect(), nullptr);
 }
 
 TEST(Motion, AHalfFadedWidgetIsDrawnHalfWay) {
@@ -175,14 +212,11 @@ TEST(Motion, AHalfFadedWidgetIsDrawnHalfWay) {
     auto* swatch = new Swatch(Qt::white, &host);
     swatch->setGeometry(10, 10, 40, 40);
     host.show();
-    MotionEffect* effect = motionEffect(swatch);
-    ASSERT_NE(effect, nullptr);
-    effect->setOpacity(0.5);
+    ASSERT_TRUE(setMotionOpacity(swatch, 0.5));
     QImage shot = host.grab().toImage();
     EXPECT_NEAR(qGray(shot.pixel(30, 30)), 128, 8);
     // Scaled to half about its centre: the corner shows the background.
-    effect->setOpacity(1);
-    effect->setScale(0.5);
+    setMotionPose(swatch, {1, {}, 0.5});
     shot = host.grab().toImage();
     EXPECT_EQ(qGray(shot.pixel(12, 12)), 0);
     EXPECT_EQ(qGray(shot.pixel(30, 30)), 255);
@@ -199,6 +233,8 @@ TEST(Motion, AWidgetWithItsOwnEffectJustShowsAndHides) {
     EXPECT_EQ(w->graphicsEffect(), own);
     setVisibleAnimated(w, true, Transition::fade());
     EXPECT_FALSE(w->isHidden());
+    EXPECT_FALSE(setMotionOpacity(w, 0.5));
+    EXPECT_EQ(w->graphicsEffect(), own);
 }
 
 TEST(TurningIndicator, TurnsOnlyWhileRunningAndShown) {

@@ -1,5 +1,6 @@
 #include "brandkit/views/brand_form_controls.h"
 
+#include "ui/appearance.h"
 #include "ui/color_helpers.h"
 #include "ui/compact_color_well.h"
 #include "ui/design_tokens.h"
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QPainter>
@@ -26,7 +26,8 @@ namespace {
 constexpr double kContinuousSteps = 1000.0;
 
 // Draws a picker or slider at 40 % while it is disabled, as the colour wells
-// and switches are, so a control that cannot be used looks it.
+// and switches are, so a control that cannot be used looks it. Dimmed through
+// its colours, not a graphics effect, so motions around it still draw.
 class DimWhenDisabled : public QObject {
 public:
     explicit DimWhenDisabled(QWidget* widget) : QObject(widget), widget_(widget) { apply(); }
@@ -36,15 +37,7 @@ public:
     }
 
 private:
-    void apply() {
-        if (widget_->isEnabled()) {
-            widget_->setGraphicsEffect(nullptr);
-            return;
-        }
-        auto* effect = new QGraphicsOpacityEffect(widget_);
-        effect->setOpacity(0.4);
-        widget_->setGraphicsEffect(effect);
-    }
+    void apply() { ui::setDimmed(widget_, widget_->isEnabled() ? 1.0 : 0.4); }
     QWidget* widget_;
 };
 

@@ -399,10 +399,9 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     auto* fillerStatus = w.find<QLabel>("fillerStatus");
     if (!w.model().cuts().fillerMessage().isEmpty()) {
         EXPECT_TRUE(fillerStatus->isVisible());
-        auto* effect = qobject_cast<ui::MotionEffect*>(fillerStatus->graphicsEffect());
-        ASSERT_NE(effect, nullptr);
+        ASSERT_NE(qobject_cast<ui::MotionEffect*>(fillerStatus->graphicsEffect()), nullptr);
         ui::finishMotions(w.panel);
-        EXPECT_TRUE(effect->isRest());
+        EXPECT_EQ(fillerStatus->graphicsEffect(), nullptr);
     }
     EXPECT_FALSE(w.model().fillerKeepSegments().empty());
     if (!w.model().fillerKeepSegments().empty()) {

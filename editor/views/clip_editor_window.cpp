@@ -74,20 +74,17 @@ ui::MotionCurve tabSwitchCurve() {
 
 // Fades `label` between transparent and opaque along the default curve.
 void fadeLabel(QLabel* label, double from, double to, std::function<void()> done = {}) {
-    ui::MotionEffect* effect = ui::motionEffect(label);
-    if (!effect) {
+    if (!ui::setMotionOpacity(label, from)) {
         if (done) done();
         return;
     }
-    effect->setOpacity(from);
     ui::animateValue(
         label, kSaveLineFade, from, to, ui::defaultCurve(),
-        [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); }, std::move(done));
+        [label](const QVariant& v) { ui::setMotionOpacity(label, v.toDouble()); }, std::move(done));
 }
 
 double labelOpacity(QLabel* label) {
-    auto* effect = qobject_cast<ui::MotionEffect*>(label->graphicsEffect());
-    return effect ? effect->opacity() : 1.0;
+    return ui::motionPose(label).opacity;
 }
 
 QFrame* separatorLine(QWidget* parent, bool vertical) {
@@ -440,17 +437,15 @@ void ClipEditorWindow::selectTab(EditorTab tab) {
     for (auto& [key, widget] : panels_) {
         if (widget == shown) continue;
         ui::stopMotion(widget, kPanelFade);
-        if (auto* effect = qobject_cast<ui::MotionEffect*>(widget->graphicsEffect()))
-            effect->setOpacity(1);
+        ui::setMotionPose(widget, {});
         widget->hide();
     }
     if (shown) {
-        ui::MotionEffect* effect =
-            onScreen && !sameTab && shown->isHidden() ? ui::motionEffect(shown) : nullptr;
-        if (effect) {
-            effect->setOpacity(0);
-            ui::animateValue(shown, kPanelFade, 0.0, 1.0, tabSwitchCurve(),
-                             [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+        // The panel fades in through an effect that comes off when it is in.
+        if (onScreen && !sameTab && shown->isHidden() && ui::setMotionOpacity(shown, 0)) {
+            ui::animateValue(
+                shown, kPanelFade, 0.0, 1.0, tabSwitchCurve(),
+                [shown](const QVariant& v) { ui::setMotionOpacity(shown, v.toDouble()); });
         }
         shown->show();
     }
@@ -478,20 +473,18 @@ void ClipEditorWindow::showWordTrimColumn(bool show, bool animated) {
         const int room = std::max(0, qRound(kWordTrimMaximum * progress));
         column->setMinimumWidth(std::min(kWordTrimMinimum, room));
         column->setMaximumWidth(room);
-        if (auto* effect = qobject_cast<ui::MotionEffect*>(column->graphicsEffect())) {
-            const double seen = std::clamp(progress, 0.0, 1.0);
-            effect->setOpacity(seen);
-            effect->setOffset(QPointF(-kWordTrimShift * (1 - seen), 0));
-        }
+        const double seen = std::clamp(progress, 0.0, 1.0);
+        ui::setMotionPose(column, {seen, QPointF(-kWordTrimShift * (1 - seen), 0), 1});
     };
     const double target = show ? 1.0 : 0.0;
-    if (!animated || !ui::motionEffect(column)) {
+    if (!animated || !ui::canTakePose(column)) {
         ui::stopMotion(this, kWordTrimMotion);
         place(target);
         column->setMinimumWidth(kWordTrimMinimum);
         column->setMaximumWidth(kWordTrimMaximum);
         column->setVisible(show);
         wordTrimDivider_->setVisible(show);
+        ui::setMotionPose(column, {});
         return;
     }
     const double from = column->isHidden() ? 0.0 : wordTrimProgress_;
@@ -508,6 +501,7 @@ void ClipEditorWindow::showWordTrimColumn(bool show, bool animated) {
             guard->setMaximumWidth(show ? kWordTrimMaximum : 0);
             if (show) return;
             guard->hide();
+            ui::setMotionPose(guard, {});
             wordTrimDivider_->hide();
         });
 }
@@ -660,9 +654,9 @@ void ClipEditorWindow::syncSaveState() {
             saveState_->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
         if (isVisible() && !text.isEmpty())
             fadeLabel(saveState_, 0.0, 1.0);
-        else if (auto* effect = qobject_cast<ui::MotionEffect*>(saveState_->graphicsEffect())) {
+        else {
             ui::stopMotion(saveState_, kSaveLineFade);
-            effect->setOpacity(1);
+            ui::setMotionPose(saveState_, {});
         }
     }
     const auto& failure = model_->saveFailure();

@@ -226,10 +226,9 @@ TEST(ClipEditorWindow, WordTrimColumnSpringsInAndOutFromTheLeadingEdge) {
 
     window->tabButton(EditorTab::trim)->click();
     EXPECT_TRUE(column->isVisible());
-    auto* effect = qobject_cast<ui::MotionEffect*>(column->graphicsEffect());
-    ASSERT_NE(effect, nullptr);
-    EXPECT_LT(effect->opacity(), 1.0);
-    EXPECT_LT(effect->offset().x(), 0.0);
+    ASSERT_NE(qobject_cast<ui::MotionEffect*>(column->graphicsEffect()), nullptr);
+    EXPECT_LT(ui::motionPose(column).opacity, 1.0);
+    EXPECT_LT(ui::motionPose(column).offset.x(), 0.0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return column->width() > 100; }));
     shot(window.get(), QStringLiteral("word_trim_halfway"));
 
@@ -243,7 +242,7 @@ TEST(ClipEditorWindow, WordTrimColumnSpringsInAndOutFromTheLeadingEdge) {
     EXPECT_TRUE(column->isVisible());
     EXPECT_GE(column->width(), 200);
     EXPECT_LE(column->width(), 268);
-    EXPECT_TRUE(effect->isRest());
+    EXPECT_EQ(column->graphicsEffect(), nullptr);
     shot(window.get(), QStringLiteral("word_trim"));
 
     // Another tab than Trim: the column goes.

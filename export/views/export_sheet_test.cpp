@@ -341,16 +341,14 @@ TEST_F(ExportSheetTest, TheProSettingsFormSpringsOpenAndClosed) {
 
     QTest::mouseClick(sheet.proSettingsHeader(), Qt::LeftButton);
     EXPECT_TRUE(form->isVisible()) << "in the layout at once";
-    auto* effect = qobject_cast<ui::MotionEffect*>(form->graphicsEffect());
-    ASSERT_NE(effect, nullptr);
-    EXPECT_LT(effect->opacity(), 0.5);
-    EXPECT_LT(effect->offset().y(), 0.0) << "above its place";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return effect->opacity() >= 0.4; }));
+    ASSERT_NE(qobject_cast<ui::MotionEffect*>(form->graphicsEffect()), nullptr);
+    EXPECT_LT(ui::motionPose(form).opacity, 0.5);
+    EXPECT_LT(ui::motionPose(form).offset.y(), 0.0) << "above its place";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ui::motionPose(form).opacity >= 0.4; }));
     shootBoth(&sheet, "02c_pro_form_opening");
     shoot(form, "02d_form_alone");
     ui::finishMotions(form);
-    EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);
-    EXPECT_EQ(effect->offset(), QPointF(0, 0));
+    EXPECT_EQ(form->graphicsEffect(), nullptr) << "at rest, through no effect";
 
     // Closing, and opening again on the way: it ends open and at rest.
     QTest::mouseClick(sheet.proSettingsHeader(), Qt::LeftButton);
@@ -359,7 +357,7 @@ TEST_F(ExportSheetTest, TheProSettingsFormSpringsOpenAndClosed) {
     QTest::mouseClick(sheet.proSettingsHeader(), Qt::LeftButton);
     ui::finishMotions(form);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_DOUBLE_EQ(effect->opacity(), 1.0);
+    EXPECT_EQ(form->graphicsEffect(), nullptr);
     QTest::mouseClick(sheet.proSettingsHeader(), Qt::LeftButton);
     ui::finishMotions(form);
     EXPECT_FALSE(form->isVisible());

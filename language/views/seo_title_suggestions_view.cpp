@@ -732,12 +732,13 @@ void SEOTitleSuggestionsView::refreshState() {
     }
     // The crafting symbol pulses while the options are made.
     if (loading_ && !ui::isMoving(craftingSymbol_, "pulse")) {
-        if (ui::MotionEffect* effect = ui::motionEffect(craftingSymbol_))
-            ui::repeatValue(craftingSymbol_, "pulse", 1.0, 0.35, ui::MotionCurve::easeInOutFor(0.6),
-                            [effect](const QVariant& v) { effect->setOpacity(v.toDouble()); });
+        if (ui::canTakePose(craftingSymbol_))
+            ui::repeatValue(
+                craftingSymbol_, "pulse", 1.0, 0.35, ui::MotionCurve::easeInOutFor(0.6),
+                [this](const QVariant& v) { ui::setMotionOpacity(craftingSymbol_, v.toDouble()); });
     } else if (!loading_ && ui::isMoving(craftingSymbol_, "pulse")) {
         ui::stopMotion(craftingSymbol_, "pulse");
-        if (ui::MotionEffect* effect = ui::motionEffect(craftingSymbol_)) effect->setOpacity(1.0);
+        ui::setMotionPose(craftingSymbol_, {});
     }
     // The shimmer sweeps from the moment the placeholders come on screen.
     if (loading_ && shimmer_->state() != QAbstractAnimation::Running) {

@@ -289,32 +289,30 @@ TEST(SEOTitleSuggestionsView, TheBlocksMoveInAndFadeAndTheSymbolPulses) {
     view.resize(420, 520);
     frame.show();
     view.setLoading(true);
-    ui::MotionEffect* loading = ui::motionEffect(view.loadingBlock());
-    ASSERT_NE(loading, nullptr);
-    EXPECT_LT(loading->offset().y(), 0.0);
-    EXPECT_LT(loading->opacity(), 1.0);
+    const auto pose = [](QWidget* w) { return ui::motionPose(w); };
+    ASSERT_NE(qobject_cast<ui::MotionEffect*>(view.loadingBlock()->graphicsEffect()), nullptr);
+    EXPECT_LT(pose(view.loadingBlock()).offset.y(), 0.0);
+    EXPECT_LT(pose(view.loadingBlock()).opacity, 1.0);
     EXPECT_TRUE(ui::isMoving(view.craftingSymbol(), "pulse"));
     EXPECT_FALSE(view.craftingSymbol()->pixmap().isNull());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loading->opacity() > 0.3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pose(view.loadingBlock()).opacity > 0.3; }));
     frame.grab().save("/tmp/seo_title_suggestions_loading_halfway.png");
 
     view.setGeneratedTitles({entry("One title here", 80), entry("Two title here", 60)});
     view.setLoading(false);
-    ui::MotionEffect* list = ui::motionEffect(view.suggestionList());
-    ASSERT_NE(list, nullptr);
-    EXPECT_GT(list->offset().y(), 0.0);  // from the bottom edge
+    EXPECT_GT(pose(view.suggestionList()).offset.y(), 0.0);  // from the bottom edge
     EXPECT_FALSE(ui::isMoving(view.craftingSymbol(), "pulse"));
     // Loading again on the way in: it ends hidden, the loading block shown.
     view.setLoading(true);
     ui::finishMotions(&view);
     EXPECT_TRUE(view.suggestionList()->isHidden());
     EXPECT_FALSE(view.loadingBlock()->isHidden());
-    EXPECT_EQ(loading->opacity(), 1.0);
+    EXPECT_EQ(view.loadingBlock()->graphicsEffect(), nullptr);  // at rest, no effect
     view.setLoading(false);
     ui::finishMotions(&view);
     EXPECT_FALSE(view.suggestionList()->isHidden());
     EXPECT_TRUE(view.loadingBlock()->isHidden());
-    EXPECT_EQ(list->offset(), QPointF());
+    EXPECT_EQ(view.suggestionList()->graphicsEffect(), nullptr);
 }
 
 TEST(SEOTitleSuggestionsView, ScoreColoursAndStyle) {

@@ -4,12 +4,12 @@
 #include "treatments/views/audio_symbols.h"
 #include "treatments/views/slider_row.h"
 #include "treatments/views/voice_over_panel_view.h"
+#include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/theme_binding.h"
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -110,7 +110,6 @@ AudioPanelView::AudioPanelView(ClipAudioViewModel& model, QWidget* parent)
     gain_ = new SliderRow(QStringLiteral("Gain"), -24, 24, false, 0, this);
     for (SliderRow* row : {volume_, gain_}) {
         row->setTitleWidth(kTitleWidth);
-        row->setGraphicsEffect(new QGraphicsOpacityEffect(row));
         source->addWidget(row);
     }
     effective_ = readout(QStringLiteral("Effective"), source, this);
@@ -181,8 +180,7 @@ void AudioPanelView::refresh() {
     gain_->setValue(a.gainDb);
     for (SliderRow* row : {volume_, gain_}) {
         row->setEnabled(!a.isMuted);
-        static_cast<QGraphicsOpacityEffect*>(row->graphicsEffect())
-            ->setOpacity(a.isMuted ? 0.45 : 1.0);
+        ui::setDimmed(row, a.isMuted ? 0.45 : 1.0);
     }
     effective_->setText(ClipAudioViewModel::levelText(a.effectiveSourceGain()));
     mixSection_->setVisible(model_.voiceOverPath().has_value());

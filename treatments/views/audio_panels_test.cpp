@@ -5,12 +5,12 @@
 #include "treatments/views/slider_row.h"
 #include "treatments/views/voice_over_panel_view.h"
 #include "treatments/voice_over_service.h"
+#include "ui/appearance.h"
 #include "ui/motion.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,14 +98,26 @@ TEST(AudioPanelsTest, SourceSectionEditsTheMix) {
     EXPECT_TRUE(p.model.audioAdjustments().isMuted);
     EXPECT_EQ(p.view.effectiveLabel()->text(), "0% · -96.0 dB");
     EXPECT_FALSE(p.view.volumeRow()->isEnabled());
-    EXPECT_DOUBLE_EQ(
-        static_cast<QGraphicsOpacityEffect*>(p.view.gainRow()->graphicsEffect())->opacity(), 0.45);
+    // Dimmed through its colours, with no effect on it.
+    EXPECT_DOUBLE_EQ(ui::dimming(p.view.gainRow()), 0.45);
+    EXPECT_EQ(p.view.gainRow()->graphicsEffect(), nullptr);
+    const auto ink = [](QWidget* w) {  // the darkest pixel drawn
+        const QImage shot = w->grab().toImage();
+        int darkest = 255;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                darkest = std::min(darkest, qGray(shot.pixel(x, y)));
+        return darkest;
+    };
+    const int dimmedInk = ink(p.view.gainRow()->titleLabel());
     shoot(p.view, "audio_panel_muted.png");
 
     p.view.resetButton()->click();
     EXPECT_TRUE(p.model.audioAdjustments().isDefault());
     EXPECT_FALSE(p.view.muteSwitch()->isChecked());
     EXPECT_TRUE(p.view.volumeRow()->isEnabled());
+    EXPECT_DOUBLE_EQ(ui::dimming(p.view.volumeRow()), 1.0);
+    EXPECT_GT(dimmedInk, ink(p.view.gainRow()->titleLabel()) + 40);  // fainter while muted
 
     // Typed text: a comma decimal, no number restores the shown value.
     EXPECT_EQ(SliderRow::parseTyped(" 12,5 ", false), 12.5);
@@ -135,19 +147,17 @@ TEST(AudioPanelsTest, RecordAVoiceOverThroughThePanel) {
     EXPECT_FALSE(vo.stopButton()->isVisible());
     // Each number grows from almost nothing about its centre as it fades in;
     // the one before shrinks away as it fades out.
-    const auto effect = [](QLabel* label) {
-        return qobject_cast<ui::MotionEffect*>(label->graphicsEffect());
-    };
-    ASSERT_NE(effect(vo.countdownLabel()), nullptr);
-    EXPECT_LT(effect(vo.countdownLabel())->scale(), 0.5);
-    EXPECT_LT(effect(vo.countdownLabel())->opacity(), 0.5);
+    const auto pose = [](QLabel* label) { return ui::motionPose(label); };
+    ASSERT_NE(qobject_cast<ui::MotionEffect*>(vo.countdownLabel()->graphicsEffect()), nullptr);
+    EXPECT_LT(pose(vo.countdownLabel()).scale, 0.5);
+    EXPECT_LT(pose(vo.countdownLabel()).opacity, 0.5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return vo.countdownLabel()->text() == "2"; }, 5000));
     EXPECT_TRUE(vo.leavingCountdownLabel()->isVisible());
     EXPECT_EQ(vo.leavingCountdownLabel()->text(), "3");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return effect(vo.countdownLabel())->scale() > 0.4; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pose(vo.countdownLabel()).scale > 0.4; }));
     shoot(p.view, "voice_over_countdown_halfway.png");
     ui::finishMotions(&vo);
-    EXPECT_TRUE(effect(vo.countdownLabel())->isRest());
+    EXPECT_EQ(vo.countdownLabel()->graphicsEffect(), nullptr);  // at rest, no effect
     EXPECT_FALSE(vo.leavingCountdownLabel()->isVisible());
     shoot(p.view, "voice_over_countdown.png");
 

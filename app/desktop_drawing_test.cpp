@@ -1,0 +1,373 @@
+// What the X server shows is what the widgets draw. A user's road through the
+// real main window on a real X desktop: a project's grid, New Project, a file
+// accepted, a bad web address, an analysis, the new grid, the clip editor
+// through every tab and the export sheet. After each step, once its motion is
+// over, the window's pixels as the X server holds them must match the same
+// widgets drawn afresh with every paint effect turned off, over the controls
+// that step brings, and Qt must not have complained about its painters (it
+// does when one paint effect sits inside another). The offscreen platform
+// draws effects another way and hides these faults, so this runs only on an
+// X session (the build's desktop drawing test starts one).
+
+#include "app/content_view.h"
+#include "app/content_view_model.h"
+#include "app/main_window.h"
+#include "clips/clip_card.h"
+#include "clips/clip_grid_test_support.h"
+#include "clips/clip_grid_view.h"
+#include "core/database_service.h"
+#include "editor/views/clip_editor_window.h"
+#include "editor/views/editor_tab.h"
+#include "export/views/export_sheet.h"
+#include "import/import_view.h"
+#include "import/import_view_model.h"
+#include "projects/import_screen.h"
+#include "projects/processing_view.h"
+#include "testing/event_loop.h"
+#include "testing/media_fixtures.h"
+#include "ui/app_error_handler.h"
+#include "ui/appearance.h"
+#include "ui/motion.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractAnimation>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEnterEvent>
+#include <QGraphicsEffect>
+#include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMutex>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+using namespace vantorel;
+
+namespace {
+
+constexpr int kRunMs = 360000;
+
+// Qt's complaints about its painters, gathered while the test runs.
+QMutex painterMutex;
+QStringList painterComplaints;
+QtMessageHandler previousHandler = nullptr;
+
+void gatherPainterComplaints(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message) {
+    if (message.contains(QLatin1String("QPainter")) ||
+        message.contains(QLatin1String("EffectSource"))) {
+        const QMutexLocker lock(&painterMutex);
+        painterComplaints << message;
+    }
+    if (previousHandler) previousHandler(type, context, message);
+}
+
+QStringList takePainterComplaints() {
+    const QMutexLocker lock(&painterMutex);
+    QStringList taken;
+    taken.swap(painterComplaints);
+    return taken;
+}
+
+// The window's pixels as the X server holds them.
+QImage onScreen(QWidget* window) {
+    QScreen* screen = window->screen();
+    return screen->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The same window drawn afresh by its widgets, every paint effect off.
+QImage drawnAfresh(QWidget* window) {
+    std::vector<QGraphicsEffect*> turnedOff;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        QGraphicsEffect* effect = w->graphicsEffect();
+        if (effect && effect->isEnabled()) {
+            effect->setEnabled(false);
+            turnedOff.push_back(effect);
+        }
+    }
+    const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (QGraphicsEffect* effect : turnedOff) effect->setEnabled(true);
+    return image;
+}
+
+// The share of the pixels in `area` that differ clearly between the images.
+double differingShare(const QImage& a, const QImage& b, const QRect& area) {
+    const QRect r = area.intersected(a.rect()).intersected(b.rect());
+    if (r.isEmpty()) return 1.0;
+    qint64 differing = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* pa = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* pb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const int d = std::max({std::abs(qRed(pa[x]) - qRed(pb[x])),
+                                    std::abs(qGreen(pa[x]) - qGreen(pb[x])),
+                                    std::abs(qBlue(pa[x]) - qBlue(pb[x]))});
+            if (d > 40) ++differing;
+        }
+    }
+    return double(differing) / double(r.width() * r.height());
+}
+
+// One step of the road: what it does, and the controls it brings, which must
+// be on screen as their widgets draw them.
+struct Step {
+    QString name;
+    std::function<void()> act;
+    std::function<std::vector<QWidget*>()> controls;
+    // The step's end, beyond its motion (a screen that comes, a run that ends).
+    std::function<bool()> reached = [] { return true; };
+    int reachMs = 10000;
+};
+
+// Whether anything in the window is on its way in or out: an animation that
+// ends (what repeats, a pulse or a turning indicator, does not), or a widget
+// faded, moved or scaled by a paint effect (an effect left at rest does not
+// count).
+bool nothingMoves(QWidget* window) {
+    for (QAbstractAnimation* a : window->findChildren<QAbstractAnimation*>())
+        if (a->state() == QAbstractAnimation::Running && a->totalDuration() >= 0) return false;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisible()) continue;
+        if (auto* motion = qobject_cast<ui::MotionEffect*>(w->graphicsEffect());
+            motion && !motion->isRest())
+            return false;
+        if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+            fade && fade->isEnabled() && fade->opacity() < 1)
+            return false;
+    }
+    return true;
+}
+
+QString shotPath(const QString& step, const char* kind) {
+    QString name = step;
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return QDir::temp().filePath(QStringLiteral("desktop_drawing_%1_%2.png").arg(name, kind));
+}
+
+// Waits until what the X server shows of the step's controls has settled,
+// then compares it once with what the widgets draw: the
+// comparison turns effects off and on, which repaints, so it comes last.
+// False (with both pictures saved) when they differ.
+bool showsWhatItDraws(QWidget* window, const Step& step, QString* why) {
+    const auto areas = [&] {
+        std::vector<std::pair<QWidget*, QRect>> found;
+        for (QWidget* control : step.controls())
+            if (control && control->isVisible())
+                found.push_back(
+                    {control, QRect(control->mapTo(window, QPoint(0, 0)), control->size())});
+        return found;
+    };
+    QImage screen;
+    QElapsedTimer sinceLast;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            if (sinceLast.isValid() && sinceLast.elapsed() < 150) return false;
+            sinceLast.start();
+            vantorel::testing::processPendingEvents();
+            const QImage now = onScreen(window);
+            const bool same =
+                !screen.isNull() && std::all_of(areas().begin(), areas().end(), [&](const auto& a) {
+                    return differingShare(screen, now, a.second) < 0.01;
+                });
+            screen = now;
+            return same;
+        },
+        6000);
+    const QImage fresh = drawnAfresh(window);
+    screen.save(shotPath(step.name, "screen"));
+    fresh.save(shotPath(step.name, "drawn"));
+    // A caret blinking or a level meter moving keeps a control from ever
+    // holding still; what it shows is then compared as it is.
+    if (!settled) qInfo() << "[Test]" << step.name << "never held still; compared as it is";
+    if (areas().size() != step.controls().size()) {
+        *why = QStringLiteral("a control is not shown");
+        return false;
+    }
+    for (const auto& [control, area] : areas()) {
+        const double share = differingShare(screen, fresh, area);
+        if (share > 0.02) {
+            *why = QStringLiteral("%1 \"%2\": %3 % of its pixels differ")
+                       .arg(QString::fromLatin1(control->metaObject()->className()),
+                            control->objectName())
+                       .arg(share * 100, 0, 'f', 1);
+            return false;
+        }
+    }
+    return true;
+}
+
+template <typename T>
+T* findShown(QWidget* inside) {
+    for (T* w : inside->findChildren<T*>())
+        if (w->isVisible()) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(DesktopDrawing, EveryStepOfTheRoadShowsWhatItsWidgetsDraw) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a real X desktop (the build's DesktopDrawing test starts one)";
+    previousHandler = qInstallMessageHandler(gatherPainterComplaints);
+    struct Restore {
+        ~Restore() { qInstallMessageHandler(previousHandler); }
+    } restoreHandler;
+
+    platform::LanguageModelBackend::setShared(std::make_shared<clips::testsupport::SilentModel>());
+    ui::Theme::shared().apply(ui::AppearancePreference::light);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto& store = core::DatabaseService::shared();
+    store.open(dir.filePath(QStringLiteral("vantorel.db")));
+    struct Closer {
+        ~Closer() {
+            ui::AppErrorHandler::shared().acknowledgeError();
+            core::DatabaseService::shared().close();
+        }
+    } closer;
+    const QString first = vantorel::testing::makeTalkVideo(
+        dir.filePath(QStringLiteral("garden talk.mp4")), vantorel::testing::gardenTalkText());
+    ASSERT_FALSE(first.isEmpty());
+    const QString second = dir.filePath(QStringLiteral("second talk.mp4"));
+    ASSERT_TRUE(QFile::copy(first, second));
+
+    auto window = std::make_unique<app::MainWindow>(
+        app::LaunchOptions::parse({QStringLiteral("-uitest-skip-onboarding")}));
+    window->resize(window->screen()->availableGeometry().size() * 0.95);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    auto& root = window->content()->model();
+    auto* screen = qobject_cast<projects::ImportScreen*>(window->content()->baseWidget());
+    ASSERT_NE(screen, nullptr);
+    importer::ImportView* import = screen->importView();
+
+    // The first project, analysed, so that a grid has been shown before the
+    // import screen comes again.
+    QSignalSpy imported(&import->viewModel(), &importer::ImportViewModel::importFinished);
+    import->viewModel().importFile(first);
+    ASSERT_TRUE(imported.wait(60000));
+    QTest::mouseClick(import->startButton(), Qt::LeftButton);
+    const auto gridShown = [&] {
+        auto* grid = qobject_cast<clips::ClipGridView*>(window->content()->baseWidget());
+        return grid && grid->isVisible() && !grid->cards().isEmpty() && !screen->processingView();
+    };
+    const auto grid = [&] {
+        return qobject_cast<clips::ClipGridView*>(window->content()->baseWidget());
+    };
+    ASSERT_TRUE(QTest::qWaitFor(gridShown, kRunMs));
+    ASSERT_FALSE(ui::AppErrorHandler::shared().isShowingError())
+        << ui::AppErrorHandler::shared().alertMessage().toStdString();
+
+    editor::ClipEditorWindow* editorWindow = nullptr;
+    const auto editorShown = [&] {
+        editorWindow = findShown<editor::ClipEditorWindow>(window.get());
+        return editorWindow != nullptr;
+    };
+    std::vector<Step> steps = {
+        {QStringLiteral("grid"), [] {}, [&] { return std::vector<QWidget*>{grid()}; }},
+        {QStringLiteral("new project"), [&] { root.startNewProject(); },
+         [&] {
+             return std::vector<QWidget*>{import->startButton(), import->urlField()};
+         },
+         [&] { return window->content()->baseWidget() == screen; }},
+        {QStringLiteral("file accepted"),
+         [&] {
+             imported.clear();
+             import->viewModel().importFile(second);
+         },
+         [&] { return std::vector<QWidget*>{import->selectedFileCard()}; },
+         [&] { return !imported.isEmpty() && import->startButton()->isEnabled(); }, 60000},
+        {QStringLiteral("bad address"),
+         [&] {
+             import->urlField()->setFocus();
+             QTest::keyClicks(import->urlField(), QStringLiteral("example"));
+             QTest::keyClick(import->urlField(), Qt::Key_Return);
+         },
+         [&] {
+             return std::vector<QWidget*>{import->urlErrorRow(), import->selectedFileCard()};
+         },
+         [&] { return import->urlErrorRow()->isVisible(); }},
+        {QStringLiteral("analysis"),
+         [&] {
+             import->urlField()->clear();
+             QTest::mouseClick(import->startButton(), Qt::LeftButton);
+         },
+         [&] { return std::vector<QWidget*>{screen->processingView()}; },
+         [&] { return screen->processingView() != nullptr; }, 60000},
+        {QStringLiteral("second grid"), [] {}, [&] { return std::vector<QWidget*>{grid()}; },
+         [&] { return gridShown() && grid()->project().title.contains(QLatin1String("second")); },
+         kRunMs},
+        {QStringLiteral("editor"),
+         [&] {
+             clips::ClipCard* card = grid()->cards().front();
+             const QPointF at(10, 10);
+             QEnterEvent enter(at, at, card->mapToGlobal(at));
+             QApplication::sendEvent(card, &enter);
+             auto* edit = card->findChild<QAbstractButton*>(QStringLiteral("clipCard.edit"));
+             ASSERT_NE(edit, nullptr);
+             QTest::mouseClick(edit, Qt::LeftButton);
+         },
+         [&] { return std::vector<QWidget*>{editorWindow}; }, editorShown},
+    };
+    for (editor::EditorTab tab : editor::kAllEditorTabs) {
+        const QString title = editor::editorTabTitle(tab);
+        steps.push_back(
+            {QStringLiteral("tab ") + title,
+             [&editorWindow, tab] {
+                 QTest::mouseClick(editorWindow->tabButton(tab), Qt::LeftButton);
+             },
+             [&editorWindow, tab] { return std::vector<QWidget*>{editorWindow->panel(tab)}; },
+             [&editorWindow, tab] { return editorWindow->activeTab() == tab; }});
+    }
+    // The tab the editor opened on, once more, after all the others.
+    steps.push_back(
+        {QStringLiteral("tab Captions again"),
+         [&] {
+             QTest::mouseClick(editorWindow->tabButton(editor::EditorTab::captions),
+                               Qt::LeftButton);
+         },
+         [&] { return std::vector<QWidget*>{editorWindow->panel(editor::EditorTab::captions)}; }});
+    exporting::views::ExportSheet* sheet = nullptr;
+    steps.push_back({QStringLiteral("export sheet"),
+                     [&] { QTest::mouseClick(editorWindow->exportButton(), Qt::LeftButton); },
+                     [&] { return std::vector<QWidget*>{sheet}; },
+                     [&] {
+                         for (QWidget* top : QApplication::topLevelWidgets())
+                             if ((sheet = findShown<exporting::views::ExportSheet>(top)))
+                                 return true;
+                         return false;
+                     }});
+
+    takePainterComplaints();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name.toStdString());
+        step.act();
+        ASSERT_TRUE(QTest::qWaitFor(step.reached, step.reachMs)) << "the step never ended";
+        QString why;
+        // The sheet may be a window of its own: compare the window it is in.
+        QWidget* shown = window.get();
+        for (QWidget* control : step.controls())
+            if (control && control->window() != window.get()) shown = control->window();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nothingMoves(shown); }, 10000))
+            << "its motion never ended";
+        EXPECT_TRUE(showsWhatItDraws(shown, step, &why))
+            << why.toStdString() << " (pictures: " << shotPath(step.name, "screen").toStdString()
+            << ")";
+        const QStringList complaints = takePainterComplaints();
+        EXPECT_TRUE(complaints.isEmpty())
+            << complaints.size()
+            << " painter complaints, first: " << complaints.value(0).toStdString();
+    }
+}
