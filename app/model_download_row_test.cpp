@@ -17,7 +17,8 @@ using Model = ModelDownloadService::DownloadableModel;
 
 namespace {
 
-const QByteArray kModelBytes(256 * 1024, 'm');
+// A model file: the ggml magic number's four bytes, then its body.
+const QByteArray kModelBytes = QByteArray("\x6c\x6d\x67\x67", 4) + QByteArray(256 * 1024, 'm');
 
 // The models folder emptied, and downloads pointed at a repository on this
 // computer that holds the medium model only.

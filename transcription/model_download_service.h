@@ -5,10 +5,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace vantorel::transcription {
 
@@ -17,10 +19,17 @@ namespace vantorel::transcription {
 // the settings window, cancel and delete. Nothing on the transcription road
 // reads these files; they are offered for users who keep them at hand.
 //
-// Everything runs on the GUI thread. A download streams into a temporary file
-// beside its final name and is renamed into place only once it is whole, so a
-// cancel, a failure or a kill never leaves a partial model under the model's
-// own name.
+// Everything runs on the GUI thread. A download streams into a partial file
+// beside its final name (".partial-<file>", which the start-up sweep removes
+// when a kill left one) and is renamed into place only once it is whole and
+// is a model file, so a cancel, a failure or a kill never leaves anything
+// under the model's own name. What the server sends is checked as it comes:
+// only a 200 answer whose body opens with the model format's magic number
+// and is as long as announced is kept; an announced length beyond the free
+// space of the models folder's drive is refused before anything is written;
+// a body larger than any model, or a transfer without data for a while, is
+// stopped. Plain HTTP is followed only while every hop stays on this
+// computer. Every failure leaves one sentence in the entry's error.
 class ModelDownloadService : public QObject {
     Q_OBJECT
 public:
@@ -41,6 +50,18 @@ public:
     static constexpr const char* kBaseAddressKey = "models/downloadBaseAddress";
     static QUrl defaultBaseAddress();
 
+    // The largest model offered (ggml-large-v3.bin) is about 3.1 GB; a body
+    // beyond this bound is no model of ours, whatever the server says.
+    static constexpr qint64 kMostModelBytes = 4LL * 1024 * 1024 * 1024;
+
+    // How long a download may go without data before it fails, and the most
+    // bytes a body may bring. Tests shorten both.
+    struct Limits {
+        std::chrono::milliseconds stall{30000};
+        qint64 mostBytes = kMostModelBytes;
+    };
+    void setLimits(const Limits& limits) { limits_ = limits; }
+
     explicit ModelDownloadService(QObject* parent = nullptr);
     ~ModelDownloadService() override;
 
@@ -52,8 +73,9 @@ public:
     static std::optional<DownloadableModel> modelFromRawValue(const QString& raw);
     static QString fileName(DownloadableModel model);
     // The model's address: the stored base address (HTTPS; plain HTTP only to
-    // this computer) followed by the model's file name. Empty when the stored
-    // base address is not allowed.
+    // this computer; the default one when none or an empty one is stored)
+    // followed by the model's file name. Empty when the stored base address
+    // is not allowed.
     static QUrl downloadURL(DownloadableModel model);
     // ".../Vantorel.ai/models/whisper" under the data folder; not created.
     static QString modelsDirectory();
@@ -80,10 +102,26 @@ private:
 
     void setEntry(const QString& key, const DownloadProgress& entry);
     void fail(const QString& key, const QString& message);
+    // Records the failure and ends the task (its partial file removed).
+    void failTask(const QString& key, const QString& message, const QString& detail = {});
+    // Asks for `url` as the task's current reply.
+    void request(const QString& key, Task& task, const QUrl& url);
+    // Follows a redirect when its hop is allowed, else fails the task.
+    void follow(const QString& key, Task& task, const QUrl& target);
+    void watchReply(const QString& key, Task* task);
+    // False when the answer's status or announced length rules it out (the
+    // task has then failed).
+    bool acceptHeaders(const QString& key, Task& task);
+    // Takes body bytes of an accepted answer; false when the task failed.
+    bool take(const QString& key, Task& task, QByteArray chunk);
+    void publishProgress(const QString& key, const Task& task);
     void finish(const QString& key);
     void forgetTask(const QString& key);
+    QString failureSentence(const QString& key, QNetworkReply* reply) const;
+    QString stallSentence() const;
 
     QNetworkAccessManager* network_;
+    Limits limits_;
     QMap<QString, DownloadProgress> activeDownloads_;
     QMap<QString, std::shared_ptr<Task>> downloadTasks_;
 };

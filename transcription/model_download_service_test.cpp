@@ -5,6 +5,8 @@
 
 #include "testing/event_loop.h"
 #include "testing/file_bytes.h"
+#include "testing/scoped_env.h"
+#include "testing/small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +27,34 @@ using Model = ModelDownloadService::DownloadableModel;
 
 namespace {
 
-// A model repository on 127.0.0.1 that answers the way real servers and real
-// failures do: whole files with or without a length, slowly, with an error
-// status, closing half-way, or holding half the file until released.
+// A model repository on 127.0.0.1 speaking HTTP/1.1 the way real servers,
+// real failures and hostile servers do: whole files with or without a length,
+// an error status, closing half-way or holding half the file until released,
+// pages and empty answers that are no model, stalls, redirects in a loop or
+// to plain HTTP elsewhere, a length no disk holds, a body without end, and
+// plain text to a TLS client.
 class ModelServer : public QObject {
 public:
-    enum class Mode { whole, noLength, notFound, closeHalfWay, holdHalfWay };
+    enum class Mode {
+        whole,
+        noLength,
+        notFound,
+        serverError,
+        closeHalfWay,
+        holdHalfWay,
+        captivePortal,
+        noContent,
+        zeroLength,
+        shortBody,
+        headersThenSilence,
+        silent,
+        redirectLoop,
+        redirectToPlainHttpElsewhere,
+        redirectOnThisComputer,
+        hugeLength,
+        endless,
+        plainTextToTls,
+    };
 
     explicit ModelServer(QByteArray body) : body_(std::move(body)) {
         server_.listen(QHostAddress::LocalHost, 0);
@@ -59,37 +83,110 @@ private:
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         auto request = std::make_shared<QByteArray>();
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket, request] {
+            if (mode_ == Mode::plainTextToTls) {
+                // The client's TLS greeting gets an HTTP answer.
+                socket->readAll();
+                socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+                socket->disconnectFromHost();
+                return;
+            }
             *request += socket->readAll();
-            if (!request->contains("\r\n\r\n") || request->startsWith("done")) return;
-            paths_ << QString::fromLatin1(request->split(' ').value(1));
-            request->prepend("done");
-            ++requests_;
-            answer(socket);
+            // Requests one after another on one connection (no request here has a body).
+            for (qsizetype end; (end = request->indexOf("\r\n\r\n")) >= 0;) {
+                const QString path = QString::fromLatin1(request->left(end).split(' ').value(1));
+                request->remove(0, end + 4);
+                paths_ << path;
+                ++requests_;
+                answer(socket, path);
+            }
         });
     }
 
-    void answer(QTcpSocket* socket) {
+    void answer(QTcpSocket* socket, const QString& path) {
         const QByteArray length = "Content-Length: " + QByteArray::number(body_.size()) + "\r\n";
+        const QByteArray ok = "HTTP/1.1 200 OK\r\n";
+        const QByteArray close = "Connection: close\r\n";
         switch (mode_) {
             case Mode::whole:
-                socket->write("HTTP/1.1 200 OK\r\n" + length + "Connection: close\r\n\r\n" + body_);
+                socket->write(ok + length + close + "\r\n" + body_);
                 break;
             case Mode::noLength:
-                socket->write("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + body_);
+                socket->write(ok + close + "\r\n" + body_);
                 break;
             case Mode::notFound:
                 socket->write(
                     "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nNot "
                     "found");
                 break;
+            case Mode::serverError:
+                socket->write(
+                    "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 4\r\n\r\noops");
+                break;
             case Mode::closeHalfWay:
-                socket->write("HTTP/1.1 200 OK\r\n" + length + "\r\n" +
-                              body_.left(body_.size() / 2));
+                socket->write(ok + length + "\r\n" + body_.left(body_.size() / 2));
                 break;
             case Mode::holdHalfWay:
-                socket->write("HTTP/1.1 200 OK\r\n" + length + "Connection: close\r\n\r\n" +
-                              body_.left(body_.size() / 2));
+                socket->write(ok + length + close + "\r\n" + body_.left(body_.size() / 2));
                 held_ << socket;
+                return;
+            case Mode::captivePortal: {
+                const QByteArray page =
+                    "<!DOCTYPE html><html><body>Sign in to the hotel Wi-Fi</body></html>";
+                socket->write(ok + "Content-Type: text/html\r\nContent-Length: " +
+                              QByteArray::number(page.size()) + "\r\n" + close + "\r\n" + page);
+                break;
+            }
+            case Mode::noContent:
+                socket->write("HTTP/1.1 204 No Content\r\n" + close + "\r\n");
+                break;
+            case Mode::zeroLength:
+                socket->write(ok + "Content-Length: 0\r\n" + close + "\r\n");
+                break;
+            case Mode::shortBody:
+                socket->write(ok + "Content-Length: 2\r\n" + close + "\r\n" + body_.left(2));
+                break;
+            case Mode::headersThenSilence:
+                socket->write(ok + length + "\r\n");
+                held_ << socket;
+                return;
+            case Mode::silent:
+                held_ << socket;
+                return;
+            case Mode::redirectLoop:
+                socket->write("HTTP/1.1 302 Found\r\nLocation: /loop/" +
+                              QByteArray::number(requests_) + "\r\nContent-Length: 5\r\n\r\nloop!");
+                return;
+            case Mode::redirectToPlainHttpElsewhere:
+                socket->write(
+                    "HTTP/1.1 302 Found\r\nLocation: http://models.example.org/ggml-base.en.bin\r\n"
+                    "Content-Length: 0\r\n" +
+                    close + "\r\n");
+                break;
+            case Mode::redirectOnThisComputer:
+                if (path.startsWith(QLatin1String("/mirror/"))) {
+                    socket->write(ok + length + close + "\r\n" + body_);
+                    break;
+                }
+                socket->write("HTTP/1.1 301 Moved Permanently\r\nLocation: /mirror" +
+                              path.toLatin1() + "\r\nContent-Length: 0\r\n" + close + "\r\n");
+                break;
+            case Mode::hugeLength:
+                // A petabyte announced, and the first bytes of a model.
+                socket->write(ok + "Content-Length: 1000000000000000\r\n\r\n" + body_.left(4096));
+                held_ << socket;
+                return;
+            case Mode::endless: {
+                socket->write(ok + close + "\r\n");
+                auto more = [socket, this] {
+                    while (socket->state() == QAbstractSocket::ConnectedState &&
+                           socket->bytesToWrite() < (1 << 18))
+                        socket->write(body_.left(1 << 16));
+                };
+                connect(socket, &QTcpSocket::bytesWritten, socket, more);
+                more();
+                return;
+            }
+            case Mode::plainTextToTls:
                 return;
         }
         socket->disconnectFromHost();
@@ -103,9 +200,11 @@ private:
     QList<QPointer<QTcpSocket>> held_;
 };
 
+// A model file: the ggml magic number's four bytes, then varied bytes.
 QByteArray modelBytes() {
     QByteArray bytes(3 * 1024 * 1024, Qt::Uninitialized);
     for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131) % 251);
+    bytes.replace(0, 4, QByteArray("\x6c\x6d\x67\x67", 4));
     return bytes;
 }
 
@@ -191,6 +290,18 @@ TEST(ModelDownloadFacts, OnlySafeBaseAddressesAreUsed) {
         SCOPED_TRACE(c.base);
         QSettings().setValue(QLatin1String(ModelDownloadService::kBaseAddressKey), QUrl(c.base));
         EXPECT_EQ(ModelDownloadService::downloadURL(Model::whisperBaseEn).toString(), c.url);
+    }
+    // None stored, or an empty one: the default repository.
+    const QUrl standard = ModelDownloadService::defaultBaseAddress().resolved(
+        QUrl(QStringLiteral("ggml-base.en.bin")));
+    for (const QVariant& empty :
+         {QVariant(QUrl()), QVariant(QString()), QVariant(QString("  ")), QVariant()}) {
+        SCOPED_TRACE(empty.toString().toStdString());
+        if (empty.isValid())
+            QSettings().setValue(QLatin1String(ModelDownloadService::kBaseAddressKey), empty);
+        else
+            QSettings().remove(QLatin1String(ModelDownloadService::kBaseAddressKey));
+        EXPECT_EQ(ModelDownloadService::downloadURL(Model::whisperBaseEn), standard);
     }
     QSettings().remove(QLatin1String(ModelDownloadService::kBaseAddressKey));
 }
@@ -335,5 +446,130 @@ TEST_F(ModelDownloads, CancelAndDeleteWithNothingToStop) {
         QFile::setPermissions(ModelDownloadService::modelsDirectory(), QFileDevice::ReadOwner |
                                                                            QFileDevice::WriteOwner |
                                                                            QFileDevice::ExeOwner);
+    }
+}
+
+// Whatever a server does wrong, the download ends with one sentence of ours,
+// nothing is saved, and a model already here stays as it was.
+TEST_F(ModelDownloads, HostileAnswersFailInOneSentenceAndNeverReplaceTheModel) {
+    using Mode = ModelServer::Mode;
+    enum class Base { server, refusedPort, tlsToServer };
+    const QString notAModel = "What the model repository sent is not a speech model.";
+    const QString tooLarge = "The download was stopped because it is larger than any speech model.";
+    const QString stalled = "The download stalled: nothing arrived for 0.3 seconds.";
+    const struct Case {
+        const char* name;
+        Mode mode;
+        Base base;
+        QString sentence;  // a prefix of the failure's text
+        ModelDownloadService::Limits limits = {};
+    } cases[] = {
+        {"404", Mode::notFound, Base::server,
+         "The model repository has no file named \u201Cggml-base.en.bin\u201D."},
+        {"500", Mode::serverError, Base::server, "The model repository answered with error 500."},
+        {"refused address", Mode::whole, Base::refusedPort,
+         "The model repository could not be reached; check the internet connection and try "
+         "again."},
+        {"redirect loop", Mode::redirectLoop, Base::server,
+         "The model repository redirected the download too many times."},
+        {"plain http to another host", Mode::redirectToPlainHttpElsewhere, Base::server,
+         "The model repository sent the download on to an address without https://."},
+        {"TLS failure", Mode::plainTextToTls, Base::tlsToServer,
+         "The model repository\u2019s secure connection could not be trusted, so nothing was "
+         "downloaded."},
+        {"closed half-way", Mode::closeHalfWay, Base::server,
+         "The download ended before the whole file arrived."},
+        {"headers then silence",
+         Mode::headersThenSilence,
+         Base::server,
+         stalled,
+         {std::chrono::milliseconds(300)}},
+        {"no headers at all",
+         Mode::silent,
+         Base::server,
+         stalled,
+         {std::chrono::milliseconds(300)}},
+        {"captive portal page", Mode::captivePortal, Base::server, notAModel},
+        {"204", Mode::noContent, Base::server, notAModel},
+        {"length 0", Mode::zeroLength, Base::server, notAModel},
+        {"two bytes", Mode::shortBody, Base::server, notAModel},
+        {"a petabyte announced", Mode::hugeLength, Base::server,
+         "Insufficient disk space. Need 931322.6 GB, only "},
+        {"announced above the largest model",
+         Mode::whole,
+         Base::server,
+         tooLarge,
+         {std::chrono::milliseconds(30000), 1024 * 1024}},
+        {"endless body",
+         Mode::endless,
+         Base::server,
+         tooLarge,
+         {std::chrono::milliseconds(30000), 1024 * 1024}},
+    };
+    const QString model = ModelDownloadService::modelFileURL(Model::whisperBaseEn);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(ModelDownloadService::modelsDirectory());
+        {
+            QFile older(model);
+            ASSERT_TRUE(older.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            older.write("an older model");
+        }
+        server.setMode(c.mode);
+        QUrl base = server.base();
+        if (c.base == Base::refusedPort) {
+            QTcpServer closed;
+            ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+            base.setPort(closed.serverPort());
+        } else if (c.base == Base::tlsToServer) {
+            base.setScheme("https");
+        }
+        QSettings().setValue(QLatin1String(ModelDownloadService::kBaseAddressKey), base);
+        service.setLimits(c.limits);
+        service.startDownload(Model::whisperBaseEn);
+        ASSERT_TRUE(waitUntilSettled(Model::whisperBaseEn));
+        const auto failed = entry(Model::whisperBaseEn);
+        EXPECT_TRUE(failed.error.value_or("").startsWith(c.sentence))
+            << failed.error.value_or("(no error)").toStdString();
+        EXPECT_FALSE(failed.isComplete);
+        EXPECT_EQ(vantorel::testing::fileBytes(model), "an older model");
+        EXPECT_EQ(filesInModelsFolder(), QStringList{"ggml-base.en.bin"})
+            << filesInModelsFolder().join(' ').toStdString();
+    }
+}
+
+TEST_F(ModelDownloads, RedirectsOnThisComputerAreFollowed) {
+    server.setMode(ModelServer::Mode::redirectOnThisComputer);
+    service.startDownload(Model::whisperBaseEn);
+    ASSERT_TRUE(waitUntilSettled(Model::whisperBaseEn));
+    EXPECT_FALSE(entry(Model::whisperBaseEn).error.has_value())
+        << entry(Model::whisperBaseEn).error.value_or("").toStdString();
+    EXPECT_TRUE(entry(Model::whisperBaseEn).isComplete);
+    EXPECT_EQ(server.paths(),
+              (QStringList{"/models/ggml-base.en.bin", "/mirror/models/ggml-base.en.bin"}));
+    EXPECT_EQ(
+        vantorel::testing::fileBytes(ModelDownloadService::modelFileURL(Model::whisperBaseEn)),
+        body);
+}
+
+// On a drive with about 1 MB free, a 3 MB model announced is refused before
+// anything is written, and one without a length stops when the drive fills;
+// both say so in the full-disk sentence and leave nothing behind.
+TEST_F(ModelDownloads, AModelLargerThanTheFreeSpaceSaysTheDiskIsFull) {
+    vantorel::testing::SmallDisk disk(8 * 1024 * 1024);
+    if (!disk.isMounted()) GTEST_SKIP() << disk.whyNot().toStdString();
+    const vantorel::testing::ScopedEnv dataHome("XDG_DATA_HOME", disk.filePath("data").toUtf8());
+    ASSERT_TRUE(QDir().mkpath(ModelDownloadService::modelsDirectory()));
+    disk.fill(1024 * 1024);
+    for (const auto mode : {ModelServer::Mode::whole, ModelServer::Mode::noLength}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        server.setMode(mode);
+        service.startDownload(Model::whisperMediumEn);
+        ASSERT_TRUE(waitUntilSettled(Model::whisperMediumEn));
+        const QString error = entry(Model::whisperMediumEn).error.value_or("");
+        EXPECT_TRUE(error.startsWith("Insufficient disk space. Need ")) << error.toStdString();
+        EXPECT_TRUE(error.endsWith(" GB available.")) << error.toStdString();
+        EXPECT_TRUE(filesInModelsFolder().isEmpty())
+            << filesInModelsFolder().join(' ').toStdString();
     }
 }
