@@ -42,8 +42,13 @@ ModelDownloadRow::ModelDownloadRow(Model model, ModelDownloadService& service, Q
     status_ = new QLabel(this);
     status_->setFont(ui::DS::fontCaption());
     texts->addWidget(status_);
-    row->addLayout(texts);
-    row->addStretch(1);
+    error_ = ui::makeLabel(QString(), ui::DS::fontCaption(), ui::DS::danger, this);
+    error_->setWordWrap(true);
+    error_->setTextFormat(Qt::PlainText);
+    texts->addWidget(error_);
+    // The texts take the free room, so a failure's sentence wraps only at
+    // the controls.
+    row->addLayout(texts, 1);
 
     check_ = new QLabel(this);
     check_->setPixmap(
@@ -110,6 +115,10 @@ QString ModelDownloadRow::bytesText() const {
     return bytes_->text();
 }
 
+QString ModelDownloadRow::errorText() const {
+    return error_->isVisibleTo(this) ? error_->text() : QString();
+}
+
 void ModelDownloadRow::refresh() {
     const bool onDisk = QFileInfo::exists(ModelDownloadService::modelFileURL(model_));
     status_->setText(onDisk ? tr("Downloaded") : tr("Not downloaded"));
@@ -119,11 +128,16 @@ void ModelDownloadRow::refresh() {
 
     const auto& downloads = service_.activeDownloads();
     const QString key = ModelDownloadService::rawValue(model_);
-    if (downloads.contains(key)) {
-        const auto& entry = downloads[key];
-        control_ = entry.isComplete ? Control::finished : Control::progress;
-        bar_->setValue(static_cast<int>(std::clamp(entry.progress, 0.0, 1.0) * 1000));
-        bytes_->setText(bytesText(entry.bytesDownloaded, entry.totalBytes));
+    const auto found = downloads.constFind(key);
+    // A failed download is over: the row offers what fits the file again,
+    // with the failure beside it.
+    const bool failed = found != downloads.constEnd() && found->error.has_value();
+    error_->setText(failed ? *found->error : QString());
+    error_->setVisible(failed);
+    if (found != downloads.constEnd() && !failed) {
+        control_ = found->isComplete ? Control::finished : Control::progress;
+        bar_->setValue(static_cast<int>(std::clamp(found->progress, 0.0, 1.0) * 1000));
+        bytes_->setText(bytesText(found->bytesDownloaded, found->totalBytes));
     } else {
         control_ = onDisk ? Control::remove : Control::download;
     }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace vantorel;
@@ -93,18 +94,43 @@ TEST_F(ModelsOnThisComputer, ARowOffersWhatFitsTheModelsState) {
     EXPECT_FALSE(QFileInfo::exists(ModelDownloadService::modelFileURL(Model::whisperMediumEn)));
     EXPECT_EQ(again.control(), ModelDownloadRow::Control::download);
     EXPECT_EQ(again.statusText(), "Not downloaded");
+}
 
-    // A failed download keeps its progress and Cancel; Cancel forgets it.
-    ModelDownloadRow large(Model::whisperLargeV3, service);  // the repository has no such file
+// A failed download is over: the row offers Download again and says why in
+// one sentence, which goes when the next download starts.
+TEST_F(ModelsOnThisComputer, AFailedDownloadGoesBackToDownloadAndSaysWhy) {
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString refused = QStringLiteral("http://127.0.0.1:%1/repo/").arg(closed.serverPort());
+    closed.close();
+    const struct {
+        const char* name;
+        QString base;
+        QString sentence;
+    } cases[] = {
+        {"no such file", server.url(QStringLiteral("/repo/")),
+         "The model repository has no file named \u201Cggml-large-v3.bin\u201D."},
+        {"refused address", refused,
+         "The model repository could not be reached; check the internet connection and try "
+         "again."},
+    };
+    ModelDownloadRow large(Model::whisperLargeV3, service);
     large.show();
-    QTest::mouseClick(button(large, "Download"), Qt::LeftButton);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !service.isDownloading(Model::whisperLargeV3); }, 10000));
-    EXPECT_TRUE(service.activeDownloads().value("ggml-large-v3").error.has_value());
-    EXPECT_EQ(large.control(), ModelDownloadRow::Control::progress);
-    EXPECT_EQ(large.bytesText(), ModelDownloadRow::bytesText(0, 0));
-    QTest::mouseClick(button(large, "Cancel"), Qt::LeftButton);
-    EXPECT_EQ(large.control(), ModelDownloadRow::Control::download);
+    EXPECT_EQ(large.errorText(), QString());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings().setValue(QLatin1String(ModelDownloadService::kBaseAddressKey), QUrl(c.base));
+        QPushButton* download = button(large, "Download");
+        ASSERT_NE(download, nullptr);
+        QTest::mouseClick(download, Qt::LeftButton);
+        EXPECT_EQ(large.errorText(), QString());  // a fresh start shows no old failure
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !service.isDownloading(Model::whisperLargeV3); }, 10000));
+        EXPECT_EQ(large.control(), ModelDownloadRow::Control::download);
+        EXPECT_EQ(button(large, "Cancel"), nullptr);
+        EXPECT_EQ(large.statusText(), "Not downloaded");
+        EXPECT_EQ(large.errorText(), c.sentence);
+    }
 }
 
 TEST(ModelDownloadRowText, BytesReadAsFileSizes) {

@@ -4,7 +4,6 @@
 #include "app/settings_view_model.h"
 #include "brandkit/views/brand_kit_settings_tab.h"
 #include "brandkit/views/brand_symbols.h"
-#include "core/app_paths.h"
 #include "platform/language_model.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
@@ -225,7 +224,8 @@ QWidget* SettingsView::buildModelsTab() {
            "language model when one is running. Whisper downloads above are unused legacy and "
            "are not required."),
         host));
-    QString models = QDir(core::AppPaths::dataDir()).filePath(QStringLiteral("models")) + '/';
+    // The folder the model files are in, as the user would look for it.
+    QString models = transcription::ModelDownloadService::modelsDirectory() + '/';
     const QString home = QDir::homePath();
     if (models.startsWith(home + '/')) models = QStringLiteral("~") + models.mid(home.size());
     column->addWidget(ui::makeHelpText(tr("Models are stored in %1").arg(models), host));

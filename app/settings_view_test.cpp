@@ -6,11 +6,13 @@
 #include "brandkit/brand_kit_settings_view_model.h"
 #include "brandkit/brand_kit_store.h"
 #include "brandkit/views/brand_kit_settings_tab.h"
+#include "transcription/model_download_service.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 
 #include "testing/event_loop.h"
 #include "testing/no_language_model.h"
+#include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@
 #include <QSettings>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QTest>
 
 using namespace vantorel::app;
@@ -108,6 +111,53 @@ TEST(SettingsView, AppearanceSwitchesThePaletteAndPersists) {
     view.appearancePicker()->setCurrentIndex(1);
     emit view.appearancePicker()->activated(1);
     EXPECT_FALSE(Theme::shared().isDark());
+}
+
+// The Models tab names the folder the model files are in, from the home
+// folder when it is inside it.
+TEST(SettingsView, TheModelsTabNamesTheFolderOfTheModelFiles) {
+    const QFileInfo dataHome(qEnvironmentVariable("XDG_DATA_HOME"));
+    const vantorel::testing::ScopedEnv home("HOME", dataHome.absolutePath().toUtf8());
+    SettingsView view;
+    view.showSection(SettingsView::Section::models);
+    QStringList texts;
+    for (const QLabel* label : view.findChildren<QLabel*>())
+        if (label->text().startsWith("Models are stored in")) texts << label->text();
+    EXPECT_EQ(texts, QStringList{"Models are stored in ~/" + dataHome.fileName() +
+                                 "/Vantorel.ai/models/whisper/"});
+}
+
+// A failed download's sentence shows whole under its model in the Models tab.
+TEST(SettingsView, AFailedModelDownloadShowsItsSentenceInTheModelsTab) {
+    using vantorel::transcription::ModelDownloadService;
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    QSettings().setValue(QLatin1String(ModelDownloadService::kBaseAddressKey),
+                         QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort())));
+    closed.close();
+    SettingsView view;
+    view.showSection(SettingsView::Section::models);
+    view.show();
+    auto& downloads = ModelDownloadService::shared();
+    downloads.startDownload(ModelDownloadService::DownloadableModel::whisperLargeV3);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !downloads.isDownloading(
+                ModelDownloadService::DownloadableModel::whisperLargeV3);
+        },
+        10000));
+    vantorel::testing::processPendingEvents();
+    const QString sentence =
+        "The model repository could not be reached; check the internet connection and try again.";
+    QLabel* shown = nullptr;
+    for (QLabel* label : view.findChildren<QLabel*>())
+        if (label->text() == sentence && label->isVisible()) shown = label;
+    ASSERT_NE(shown, nullptr);
+    // Tall enough for its lines: nothing of it is cut off.
+    EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
+    view.grab().save(QStringLiteral("/tmp/vantorel-settings-models-failed.png"));
+    downloads.cancelDownload(ModelDownloadService::DownloadableModel::whisperLargeV3);
+    QSettings().remove(QLatin1String(ModelDownloadService::kBaseAddressKey));
 }
 
 TEST(SettingsView, UnknownAppearanceShowsSystemAndStaysStored) {
