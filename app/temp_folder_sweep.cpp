@@ -7,6 +7,7 @@
 #include "export/output_files.h"
 #include "media/media_transcodes.h"
 #include "pipeline/analysis_state_record.h"
+#include "transcription/model_download_service.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -89,6 +90,15 @@ Result sweep(const QString& folder, const QStringList& exportFolders) {
                    "[Vantorel] Removed %1 partial master or proxy file(s) left by "
                    "killed encodes")
                    .arg(result.removedMediaPartials);
+    // A killed model download leaves up to a few gigabytes under a name no
+    // download reads again.
+    result.removedModelPartials =
+        media::removeOrphanedPartials(transcription::ModelDownloadService::modelsDirectory());
+    if (result.removedModelPartials > 0)
+        qCInfo(lcApp).noquote()
+            << QStringLiteral(
+                   "[Vantorel] Removed %1 partial model file(s) left by killed downloads")
+                   .arg(result.removedModelPartials);
     if (!dir.exists()) return result;
     const auto entries =
         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);

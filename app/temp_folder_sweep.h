@@ -10,7 +10,8 @@
 // are left alone and never followed, so nothing outside them is touched.
 // Nothing is removed while a run of this or another live process may own the
 // files (every process that writes in the temporary folder holds its lease).
-// The partial files of killed master and proxy encodes go too.
+// The partial files of killed master and proxy encodes, and of killed speech
+// model downloads, go too.
 namespace vantorel::app::TempFolderSweep {
 
 struct Result {
@@ -19,6 +20,7 @@ struct Result {
     qint64 removedBytes = 0;
     int removedPartials = 0;       // in the export folders
     int removedMediaPartials = 0;  // of killed master and proxy encodes
+    int removedModelPartials = 0;  // of killed model downloads, in the models folder
 };
 
 // Sweeps `folder` (the application's temporary folder when empty), then

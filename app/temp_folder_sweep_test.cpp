@@ -10,6 +10,7 @@
 #include "pipeline/analysis_state_record.h"
 #include "render/clip_render_service.h"
 #include "testing/media_fixtures.h"
+#include "transcription/model_download_service.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -18,7 +19,10 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSysInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -206,6 +210,57 @@ TEST(TempFolderSweepTest, AKilledMasterOrProxyEncodesPartialFileGoesAtTheNextSta
     for (const QString& path : partials) EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFile::exists(master));
     EXPECT_TRUE(QFile::exists(proxy));
+}
+
+// A model download killed half-way leaves its partial file in the models
+// folder, named as the download writes it; it goes at the next start, and the
+// models already there stay.
+TEST(TempFolderSweepTest, AKilledModelDownloadsPartialFileGoesAtTheNextStart) {
+    using transcription::ModelDownloadService;
+    using Model = ModelDownloadService::DownloadableModel;
+    QTemporaryDir root;
+    QDir(ModelDownloadService::modelsDirectory()).removeRecursively();
+    // A repository that sends the first half of a model, then nothing.
+    QTcpServer repository;
+    ASSERT_TRUE(repository.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&repository, &QTcpServer::newConnection, [&] {
+        QTcpSocket* socket = repository.nextPendingConnection();
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+            if (!socket->readAll().contains("\r\n\r\n")) return;
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 200000\r\n\r\nlmgg" +
+                          QByteArray(100000, 'm'));
+        });
+    });
+    QSettings().setValue(QLatin1String(ModelDownloadService::kBaseAddressKey),
+                         QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(repository.serverPort())));
+    const auto inModelsFolder = [] {
+        return QDir(ModelDownloadService::modelsDirectory())
+            .entryList(QDir::Files | QDir::Hidden | QDir::System);
+    };
+    QStringList partials;
+    {
+        ModelDownloadService download;
+        download.startDownload(Model::whisperLargeV3);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return download.activeDownloads().value("ggml-large-v3").bytesDownloaded >= 100000;
+            },
+            10000));
+        partials = inModelsFolder();
+        download.cancelDownload(Model::whisperLargeV3);
+    }
+    QSettings().remove(QLatin1String(ModelDownloadService::kBaseAddressKey));
+    ASSERT_EQ(partials.size(), 1);
+    EXPECT_FALSE(partials[0].startsWith("ggml-large-v3.bin"));  // never under the model's name
+    // What the kill leaves: the partial file, beside a model downloaded before.
+    const QDir models(ModelDownloadService::modelsDirectory());
+    ASSERT_TRUE(write(models.filePath(partials[0]), 100000));
+    ASSERT_TRUE(write(ModelDownloadService::modelFileURL(Model::whisperMediumEn), 1000));
+
+    const auto result = Sweep::sweep(root.filePath("temp"), {});
+    EXPECT_EQ(result.removedModelPartials, 1);
+    EXPECT_EQ(inModelsFolder(), QStringList{"ggml-medium.en.bin"});
+    QDir(ModelDownloadService::modelsDirectory()).removeRecursively();
 }
 
 // The start-up sweep looks in the folder the export settings name, and in the
