@@ -343,7 +343,13 @@ bool ModelDownloadService::take(const QString& key, Task& task, QByteArray chunk
         task.opened = true;
         chunk = std::exchange(task.head, {});
     }
-    if (task.file.write(chunk) != chunk.size()) {
+    // A write the disk cannot take whole is short; the next one says why.
+    qint64 written = 0;
+    for (qint64 step = 0; written < chunk.size(); written += step) {
+        step = task.file.write(chunk.constData() + written, chunk.size() - written);
+        if (step <= 0) break;
+    }
+    if (written != chunk.size()) {
         const QString reason = task.file.errorString();
         failTask(key,
                  core::DiskSpace::saysDiskFull(reason)
