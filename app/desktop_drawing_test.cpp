@@ -1,7 +1,8 @@
 // What the X server shows is what the widgets draw. A user's road through the
 // real main window on a real X desktop: a project's grid, New Project, a file
 // accepted, a bad web address, an analysis, the new grid, the clip editor
-// through every tab and the export sheet. After each step, once its motion is
+// through every tab, the export sheet, the montage and chapter sheets and the
+// settings window. After each step, once its motion is
 // over, the window's pixels as the X server holds them must match the same
 // widgets drawn afresh with every paint effect turned off, over the controls
 // that step brings, and Qt must not have complained about its painters (it
@@ -12,6 +13,7 @@
 #include "app/content_view.h"
 #include "app/content_view_model.h"
 #include "app/main_window.h"
+#include "app/menu_commands.h"
 #include "clips/clip_card.h"
 #include "clips/clip_grid_test_support.h"
 #include "clips/clip_grid_view.h"
@@ -33,7 +35,9 @@
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEnterEvent>
@@ -348,6 +352,71 @@ TEST(DesktopDrawing, EveryStepOfTheRoadShowsWhatItsWidgetsDraw) {
                              if ((sheet = findShown<exporting::views::ExportSheet>(top)))
                                  return true;
                          return false;
+                     }});
+
+    // Back on the grid, its other sheets and the settings window.
+    const auto shownDialog = [](const QString& name) -> QDialog* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(top);
+                dialog && dialog->isVisible() && dialog->objectName() == name)
+                return dialog;
+        return nullptr;
+    };
+    const auto gridCommand = [&](const char* name) {
+        for (QAction* action : grid()->findChildren<QAction*>())
+            if (action->objectName() == QLatin1String(name)) return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    steps.push_back({QStringLiteral("back on the grid"),
+                     [&] {
+                         for (QPushButton* b : sheet->findChildren<QPushButton*>())
+                             if (b->isVisible() && b->text() == QStringLiteral("Cancel")) {
+                                 QTest::mouseClick(b, Qt::LeftButton);
+                                 break;
+                             }
+                         ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->isVisible(); }));
+                         QTest::mouseClick(editorWindow->doneButton(), Qt::LeftButton);
+                     },
+                     [&] { return std::vector<QWidget*>{grid()}; },
+                     [&] { return !findShown<editor::ClipEditorWindow>(window.get()); }});
+    QDialog* dialog = nullptr;
+    steps.push_back({QStringLiteral("montage sheet"),
+                     [&] {
+                         QAction* montage = gridCommand("clipGrid.montage");
+                         ASSERT_NE(montage, nullptr);
+                         montage->trigger();
+                     },
+                     [&] { return std::vector<QWidget*>{dialog}; },
+                     [&] { return (dialog = shownDialog(QStringLiteral("montageSheet"))); }});
+    steps.push_back({QStringLiteral("chapters sheet"),
+                     [&] {
+                         dialog->reject();
+                         QAction* review = gridCommand("clipGrid.chapters.review");
+                         ASSERT_NE(review, nullptr);
+                         review->trigger();
+                     },
+                     [&] { return std::vector<QWidget*>{dialog}; },
+                     [&] {
+                         dialog = nullptr;
+                         for (QWidget* top : QApplication::topLevelWidgets())
+                             if (auto* chapters = qobject_cast<QDialog*>(top);
+                                 chapters && chapters->isVisible() &&
+                                 chapters->inherits("vantorel::chapters::ChapterReviewSheet"))
+                                 dialog = chapters;
+                         return dialog != nullptr;
+                     }});
+    steps.push_back({QStringLiteral("settings"),
+                     [&] {
+                         dialog->reject();
+                         window->menus()->action(QStringLiteral("Settings…"))->trigger();
+                     },
+                     [&] { return std::vector<QWidget*>{dialog}; },
+                     [&] {
+                         dialog = nullptr;
+                         for (QWidget* top : QApplication::topLevelWidgets())
+                             if (top->isVisible() && top->inherits("vantorel::app::SettingsView"))
+                                 dialog = qobject_cast<QDialog*>(top);
+                         return dialog != nullptr;
                      }});
 
     takePainterComplaints();
