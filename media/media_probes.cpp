@@ -66,6 +66,20 @@ double rate(const QString& text) {
     return ok && value > 0 ? value : 0.0;
 }
 
+// No camera records faster than this: a higher nominal rate is the stream's
+// time base read as a rate (a variable-rate recording's ticks, 90000 for
+// many phones), not how often its frames come.
+constexpr double kHighestCameraRate = 240.0;
+
+// The stream's nominal rate, or its average one when the nominal rate is no
+// camera's; 0 when neither can be believed.
+double frameRateOf(const QJsonObject& stream) {
+    const double nominal = rate(stream.value(QStringLiteral("r_frame_rate")).toString());
+    if (nominal <= kHighestCameraRate) return nominal;
+    const double average = rate(stream.value(QStringLiteral("avg_frame_rate")).toString());
+    return average <= kHighestCameraRate ? average : 0.0;
+}
+
 int rotationOf(const QJsonObject& stream) {
     for (const auto& entry : stream.value(QStringLiteral("side_data_list")).toArray()) {
         const QJsonObject data = entry.toObject();
@@ -159,7 +173,7 @@ std::optional<MediaInfo> parseMediaInfo(const QByteArray& ffprobeJson) {
         info.width = std::max(0, stream.value(QStringLiteral("width")).toInt());
         info.height = std::max(0, stream.value(QStringLiteral("height")).toInt());
         info.rotation = rotationOf(stream);
-        info.frameRate = rate(stream.value(QStringLiteral("r_frame_rate")).toString());
+        info.frameRate = frameRateOf(stream);
         if (info.duration <= 0.0) info.duration = seconds(stream.value(QStringLiteral("duration")));
     }
     return info;

@@ -28,9 +28,11 @@ struct MediaInfo {
     bool hasAudio = false;
     int width = 0;  // stored size of the picture
     int height = 0;
-    int rotation = 0;        // degrees the picture is shown turned by
-    double frameRate = 0.0;  // nominal rate; 0 when unknown
-    QString videoCodec;      // ffprobe's codec names ("h264", "aac"); empty when absent
+    int rotation = 0;  // degrees the picture is shown turned by
+    // Nominal rate; the average one when the nominal rate is above any
+    // camera's (240: a time base read as a rate); 0 when unknown.
+    double frameRate = 0.0;
+    QString videoCodec;  // ffprobe's codec names ("h264", "aac"); empty when absent
     QString audioCodec;
     double audioDuration = 0.0;  // the first sound stream's own length; 0 when it does not say
     int audioSampleRate = 0;
@@ -65,7 +67,8 @@ bool probeHasAudioStream(const QString& path);
 // Throws FFmpegError when ffprobe fails on the file.
 double probeDuration(const QString& path);
 
-// Nominal frame rate of the first video stream; 30 whenever it cannot be read.
+// Nominal frame rate of the first video stream (as MediaInfo::frameRate); 30
+// whenever it cannot be read.
 double probeFrameRate(const QString& path);
 
 // How the first video stream's frames are timed, read from its packets

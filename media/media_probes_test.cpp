@@ -244,6 +244,16 @@ TEST(MediaProbes, ReadsTheProbeAnswer) {
     fromStream.rotation = 90;
     fromStream.frameRate = 25.0;
     fromStream.videoCodec = "vp9";
+    // A variable-rate phone recording whose nominal rate is its time base.
+    MediaInfo phone;
+    phone.duration = 4.4;
+    phone.hasVideo = true;
+    phone.width = 1920;
+    phone.height = 1080;
+    phone.frameRate = 4050000.0 / 132041.0;
+    phone.videoCodec = "h264";
+    MediaInfo ticksOnly = phone;
+    ticksOnly.frameRate = 0.0;
     const Case cases[] = {
         {"quarter turn, stream side data",
          R"({"format":{"duration":"4.500000"},"streams":[
@@ -263,6 +273,16 @@ TEST(MediaProbes, ReadsTheProbeAnswer) {
              {"codec_type":"video","codec_name":"vp9","width":640,"height":360,
               "r_frame_rate":"25/1","duration":"7.25","tags":{"rotate":"90"}}]})",
          fromStream},
+        {"a time base of 90000 as the nominal rate: the average rate",
+         R"({"format":{"duration":"4.4"},"streams":[
+             {"codec_type":"video","codec_name":"h264","width":1920,"height":1080,
+              "r_frame_rate":"90000/1","avg_frame_rate":"4050000/132041"}]})",
+         phone},
+        {"no believable rate at all",
+         R"({"format":{"duration":"4.4"},"streams":[
+             {"codec_type":"video","codec_name":"h264","width":1920,"height":1080,
+              "r_frame_rate":"90000/1","avg_frame_rate":"0/0"}]})",
+         ticksOnly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

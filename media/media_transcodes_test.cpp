@@ -48,11 +48,13 @@ namespace {
 
 // An H.264 picture with B-frames (packets out of presentation order), sound
 // beside it; `filter` retimes the frames of a variable-rate recording.
-QString makeH264(const QString& path, int fps, const QString& filter = {}) {
+QString makeH264(const QString& path, int fps, const QString& filter = {},
+                 const QStringList& more = {}) {
     QStringList retimed;
     if (!filter.isEmpty())
         retimed << "-vf" << filter << "-fps_mode"
                 << "passthrough";
+    retimed << more;
     return fx::makeVideo(
         path, {.seconds = 2.0, .fps = fps, .preset = "veryfast", .outputArguments = retimed});
 }
@@ -70,6 +72,7 @@ TEST(MediaTranscodes, MasterCopiesAnEvenlyTimedH264AndEncodesTheRest) {
         QString filter;
         bool copied;
         int target;
+        QStringList more = {};
     };
     const Case cases[] = {
         {"cfr30", 30, {}, true, 30},
@@ -77,9 +80,18 @@ TEST(MediaTranscodes, MasterCopiesAnEvenlyTimedH264AndEncodesTheRest) {
         {"cfr25", 25, {}, false, 30},
         // Every fifth frame dropped: 30 nominal, uneven intervals.
         {"vfr", 30, "select='not(eq(mod(n\\,5)\\,2))'", false, 30},
+        // A phone's way: frames 20-47 ms apart on a 90 kHz clock, which
+        // ffprobe gives as a nominal rate of 90000 (about 30.7 on average).
+        {"vfr, nominal rate 90000",
+         30,
+         "settb=1/90000,setpts='if(N\\,PREV_OUTPTS+1800+floor(random(0)*2400)\\,0)'",
+         false,
+         30,
+         {"-enc_time_base", "1/90000", "-video_track_timescale", "90000"}},
     };
     for (const Case& c : cases) {
-        const QString source = makeH264(dir.filePath(QString(c.name) + ".mp4"), c.fps, c.filter);
+        const QString source =
+            makeH264(dir.filePath(QString(c.name) + ".mp4"), c.fps, c.filter, c.more);
         const CFRMasterResult master = makeCFRMaster(source, 2.0);
         EXPECT_EQ(master.copiedVideo, c.copied) << c.name;
         EXPECT_EQ(master.frameRate, c.target) << c.name;
