@@ -124,9 +124,12 @@ void VantorelApp::finishDatabaseSetUp(const QString& error) {
                      "can.\n\n%1")
                       .arg(error)));
     } else {
-        // Proxies a killed run left half made are made again, one at a time.
+        // Masters and proxies a killed or closed run left half made are made
+        // again, one at a time: masters first, since a proxy is made from
+        // the master once it is ready.
         proxyRemaking_.run(
             [](const core::CancellationToken& token) {
+                media::EditingMediaService::remakeInterruptedMasters(token);
                 return media::EditingMediaService::remakeInterruptedProxies(token);
             },
             [](int) {});

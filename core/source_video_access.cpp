@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QJsonObject>
 
+#include <QDateTime>
+
 #include <sys/stat.h>
+
+#include <charconv>
 
 namespace vantorel::core {
 
@@ -43,7 +47,58 @@ std::optional<ResolvedBookmark> resolveOnce(const QByteArray& data) {
     return ResolvedBookmark{path, !sameFile};
 }
 
+QString shortestSeconds(double value) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
+    if (!text.contains('.')) text += QStringLiteral(".0");
+    return text;
+}
+
+// How many names the file has; 0 when it cannot be read.
+qint64 linkCount(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return 0;
+    return static_cast<qint64>(info.st_nlink);
+}
+
 }  // namespace
+
+SourceChangedError::SourceChangedError(const QString& projectTitle)
+    : Error(QStringLiteral("The video of \"%1\" changed since it was analyzed, so its clips no "
+                           "longer match it. Import the video again to make clips of it as it "
+                           "is now.")
+                .arg(projectTitle)) {}
+
+std::optional<QString> fileFingerprint(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile()) return std::nullopt;
+    const QDateTime modified = info.lastModified();
+    if (!modified.isValid()) return std::nullopt;
+    const double seconds = static_cast<double>(modified.toMSecsSinceEpoch()) / 1000.0;
+    return QStringLiteral("v2_%1_%2").arg(info.size()).arg(shortestSeconds(seconds));
+}
+
+std::optional<ExpectedVideo> expectedVideo(const Project& project, const QString& readPath) {
+    if (!project.cfrMasterSourceFingerprint || project.cfrMasterSourceFingerprint->isEmpty())
+        return std::nullopt;
+    const bool readsTheMaster = project.cfrMasterStatus == QLatin1String("ready") &&
+                                project.cfrMasterURL && *project.cfrMasterURL == readPath;
+    if (readsTheMaster && linkCount(readPath) < 2) return std::nullopt;
+    return ExpectedVideo{readPath, *project.cfrMasterSourceFingerprint, project.title};
+}
+
+void requireUnchanged(const ExpectedVideo& expected) {
+    // A missing file is its caller's to report, in its own words.
+    const auto now = fileFingerprint(expected.path);
+    if (!now || *now == expected.fingerprint) return;
+    throw SourceChangedError(expected.projectTitle);
+}
+
+void requireUnchanged(const Project& project, const QString& readPath) {
+    if (const auto expected = expectedVideo(project, readPath)) requireUnchanged(*expected);
+}
 
 QByteArray SourceVideoHandle::makeBookmark(const QString& path) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -91,6 +146,17 @@ SourceVideoHandle SourceVideoHandle::open(const Project& project) {
         }
     }
     return {QUrl::fromLocalFile(project.sourceVideoURL), false};
+}
+
+SourceVideoHandle SourceVideoHandle::openUnchanged(const Project& project) {
+    SourceVideoHandle handle = open(project);
+    try {
+        requireUnchanged(project, handle.path());
+    } catch (...) {
+        handle.stopAccessing();
+        throw;
+    }
+    return handle;
 }
 
 }  // namespace vantorel::core

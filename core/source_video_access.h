@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/error.h"
 #include "core/project.h"
 
 #include <QByteArray>
@@ -20,6 +21,10 @@ struct SourceVideoHandle {
     bool didStartAccess = false;
 
     static SourceVideoHandle open(const Project& project);
+    // open(), for work whose result must match what the project was analyzed
+    // from: throws SourceChangedError (the access ended) when
+    // requireUnchanged() refuses the file.
+    static SourceVideoHandle openUnchanged(const Project& project);
 
     // Bookmark data holds what finds the file again: its path plus the device
     // and inode it had, to notice a replaced file (then the bookmark is stale
@@ -36,6 +41,40 @@ struct SourceVideoHandle {
 
     QString path() const { return url.toLocalFile(); }
 };
+
+// The video a project reads no longer is the one it was analyzed from. The
+// message names the project and says what to do.
+class SourceChangedError : public Error {
+public:
+    explicit SourceChangedError(const QString& projectTitle);
+};
+
+// "v2_{size}_{modification time in seconds}", the time in its shortest
+// round-trip form with at least one decimal ("v2_512_100.25", "v2_512_100.0");
+// nothing when no file is at the path or its attributes cannot be read.
+std::optional<QString> fileFingerprint(const QString& path);
+
+// What a project's video must still be where it is read (a render, the
+// editor, an analysis): the file and the fingerprint it must have. Nothing
+// when there is nothing to hold it to:
+// - a ready master read at its own path is held to the source's recorded
+//   fingerprint only while the file has another name as well (the master is
+//   the user's file under a second name, which changes when the user writes
+//   over the original); a copy, encode or clone of it is ours alone;
+// - the source itself, read while the project has no master, is held to the
+//   fingerprint recorded when its master was begun, made or failed;
+// - a project with none recorded (sound alone, made before masters) is not held.
+struct ExpectedVideo {
+    QString path;
+    QString fingerprint;
+    QString projectTitle;
+};
+std::optional<ExpectedVideo> expectedVideo(const Project& project, const QString& readPath);
+// Throws SourceChangedError when the file at `expected.path` has another
+// fingerprint now (a missing file is left to the caller).
+void requireUnchanged(const ExpectedVideo& expected);
+// Both together, for the file `readPath` the project is read from.
+void requireUnchanged(const Project& project, const QString& readPath);
 
 // Closes a handle on every path out of a scope.
 class SourceVideoAccessScope {

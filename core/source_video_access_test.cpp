@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace vantorel::core;
 
@@ -86,4 +89,82 @@ TEST(SourceVideoAccess, MissingUnreadableAndReplacedFiles) {
     EXPECT_EQ(missing.path(), dir.filePath("stored.mp4"));
     EXPECT_FALSE(missing.didStartAccess);
     EXPECT_TRUE(SourceVideoHandle::makeBookmark(file).isEmpty());
+}
+
+namespace {
+
+// Writes over a file in place, as `cp new old` does: the same file (every
+// name of it sees the change), new bytes and a new modification time.
+void writeOverInPlace(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5), QFileDevice::FileModificationTime);
+}
+
+}  // namespace
+
+// A project's video is held to what it was when its master was made (or
+// begun, or failed): a master that is the user's file under a second name
+// changes when the user writes over the original, and is refused with one
+// sentence; a master of its own, a project without a recorded fingerprint and
+// a missing file are not refused here.
+TEST(SourceVideoAccess, AVideoChangedSinceItsAnalysisIsRefused) {
+    QTemporaryDir dir;
+    struct Case {
+        const char* name;
+        QString status;  // of the master
+        bool masterIsASecondName;
+        bool recorded;  // the fingerprint
+        bool writtenOver;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"linked master, original untouched", "ready", true, true, false, false},
+        {"linked master, original written over", "ready", true, true, true, true},
+        {"master of its own, original written over", "ready", false, true, true, false},
+        {"failed master, source written over", "failed", false, true, true, true},
+        {"copy begun, source written over", "none", false, true, true, true},
+        {"nothing recorded, source written over", "none", false, false, true, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString source = touch(dir.filePath(QStringLiteral("talk %1.mp4").arg(++n)), "one");
+        const QString master = dir.filePath(QStringLiteral("cfr_master_%1.mp4").arg(n));
+        if (c.masterIsASecondName)
+            ASSERT_EQ(::link(QFile::encodeName(source).constData(),
+                             QFile::encodeName(master).constData()),
+                      0);
+        else
+            touch(master, "one");
+        auto p = Project::create("Talk", source, 10);
+        p.cfrMasterStatus = c.status;
+        if (c.status == QLatin1String("ready")) p.cfrMasterURL = master;
+        if (c.recorded) p.cfrMasterSourceFingerprint = fileFingerprint(source);
+        if (c.writtenOver) writeOverInPlace(source, "another picture");
+
+        const QString read = SourceVideoHandle::open(p).path();
+        EXPECT_EQ(read, c.status == QLatin1String("ready") ? master : source);
+        if (!c.refused) {
+            EXPECT_NO_THROW(requireUnchanged(p, read));
+            EXPECT_NO_THROW(SourceVideoHandle::openUnchanged(p));
+            continue;
+        }
+        try {
+            SourceVideoHandle::openUnchanged(p);
+            ADD_FAILURE() << "not refused";
+        } catch (const SourceChangedError& error) {
+            EXPECT_EQ(error.userMessage(),
+                      "The video of \"Talk\" changed since it was analyzed, so its clips no longer "
+                      "match it. Import the video again to make clips of it as it is now.");
+        }
+        const auto expected = expectedVideo(p, read);
+        ASSERT_TRUE(expected);
+        EXPECT_THROW(requireUnchanged(*expected), SourceChangedError);
+        QFile::remove(read);  // gone: reported by whoever reads it, in its own words
+        EXPECT_NO_THROW(requireUnchanged(*expected));
+    }
 }

@@ -13,8 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <charconv>
-
 namespace vantorel::media {
 
 ProxyError ProxyError::proxyGenerationFailed(const QString& message) {
@@ -54,15 +52,6 @@ void ProxyGenerationCoordinator::endGeneration(const QUuid& projectId) {
 namespace EditingMediaService {
 
 namespace {
-
-QString shortestSeconds(double value) {
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    QString text = QString::fromLatin1(buffer, result.ptr - buffer);
-    if (!text.contains('.')) text += QStringLiteral(".0");
-    return text;
-}
 
 QString idText(const QUuid& id) {
     return id.toString(QUuid::WithoutBraces).toUpper();
@@ -104,12 +93,8 @@ void recordFailure(const QUuid& id, const QString& message) {
 }  // namespace
 
 QString sourceFingerprint(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) throw ProxyError::fileAttributesFailed();
-    const QDateTime modified = info.lastModified();
-    if (!modified.isValid()) throw ProxyError::fileAttributesFailed();
-    const double seconds = static_cast<double>(modified.toMSecsSinceEpoch()) / 1000.0;
-    return QStringLiteral("v2_%1_%2").arg(info.size()).arg(shortestSeconds(seconds));
+    if (auto fingerprint = core::fileFingerprint(path)) return *fingerprint;
+    throw ProxyError::fileAttributesFailed();
 }
 
 QString proxiesDirectory() {
@@ -225,13 +210,67 @@ CFRMasterStart startCFRMaster(const core::Project& project, const QString& sourc
     QString fingerprint;
     if (auto done = masterWithoutWork(project, sourcePath, fingerprint)) return {*done, {}};
     const CFRMasterPlan plan = planCFRMaster(sourcePath, token);
-    if (plan.route == MasterRoute::copyVideo)
-        return {project, CFRMasterCopy{sourcePath, fingerprint, plan}};
+    if (plan.route == MasterRoute::copyVideo) {
+        // Saved so, the row says the copy was begun: one that never records
+        // its end is made again (resumeCFRMaster).
+        core::Project begun = project;
+        begun.cfrMasterStatus = QStringLiteral("none");
+        begun.cfrMasterSourceFingerprint = fingerprint;
+        return {begun, CFRMasterCopy{sourcePath, fingerprint, plan}};
+    }
     return {makeOnSlot(project, sourcePath, plan, fingerprint, token, progress), {}};
 }
 
+namespace {
+
+// The projects whose master is being made in this process.
+class MastersUnderWay {
+public:
+    static MastersUnderWay& shared() {
+        static MastersUnderWay instance;
+        return instance;
+    }
+    bool begin(const QUuid& id) {
+        std::lock_guard lock(mutex_);
+        if (ids_.contains(id)) return false;
+        ids_.insert(id);
+        return true;
+    }
+    void end(const QUuid& id) {
+        std::lock_guard lock(mutex_);
+        ids_.remove(id);
+    }
+
+private:
+    std::mutex mutex_;
+    QSet<QUuid> ids_;
+};
+
+class MasterUnderWay {
+public:
+    explicit MasterUnderWay(const QUuid& id)
+        : id_(id), held_(MastersUnderWay::shared().begin(id)) {}
+    ~MasterUnderWay() {
+        if (held_) MastersUnderWay::shared().end(id_);
+    }
+    MasterUnderWay(const MasterUnderWay&) = delete;
+    MasterUnderWay& operator=(const MasterUnderWay&) = delete;
+    bool held() const { return held_; }
+
+private:
+    QUuid id_;
+    bool held_;
+};
+
+}  // namespace
+
 core::Project runCFRMasterCopy(const core::Project& project, const CFRMasterCopy& copy,
                                core::DatabaseService& store, const core::CancellationToken& token) {
+    const MasterUnderWay underWay(project.id);
+    if (!underWay.held()) {
+        qCInfo(lcCFR).noquote() << "[CFR] The master of this project is being made already";
+        return project;
+    }
     core::Project result = project;
     QString written;
     try {
@@ -257,8 +296,69 @@ core::Project runCFRMasterCopy(const core::Project& project, const CFRMasterCopy
     return result;
 }
 
-void prepareEditingProxy(const core::Project& project, const core::CancellationToken& token) {
+bool masterCopyUnfinished(const core::Project& project) {
+    return project.cfrMasterStatus == QLatin1String("none") && project.cfrMasterSourceFingerprint &&
+           !project.cfrMasterSourceFingerprint->isEmpty();
+}
+
+core::Project resumeCFRMaster(const core::Project& project, core::DatabaseService& store,
+                              const core::CancellationToken& token) {
+    if (!masterCopyUnfinished(project)) return project;
     core::SourceVideoHandle handle = core::SourceVideoHandle::open(project);
+    core::SourceVideoAccessScope access(handle);
+    const QString source = handle.path();
+    if (core::fileFingerprint(source) != project.cfrMasterSourceFingerprint) {
+        qCInfo(lcCFR).noquote() << "[CFR] The master copy of \"" + project.title +
+                                       "\" did not finish, and its source changed or went since; "
+                                       "it is not made again";
+        return project;
+    }
+    qCInfo(lcCFR).noquote() << "[CFR] The master copy of \"" + project.title +
+                                   "\" did not finish; making it again";
+    const CFRMasterPlan plan = planCFRMaster(source, token);
+    if (plan.route == MasterRoute::copyVideo)
+        return runCFRMasterCopy(project, {source, *project.cfrMasterSourceFingerprint, plan}, store,
+                                token);
+    // Planned as a copy when it was begun; read now, the file asks for an
+    // encode (a tool of another version reads it otherwise): made as one.
+    const MasterUnderWay underWay(project.id);
+    if (!underWay.held()) return project;
+    core::Project made =
+        makeOnSlot(project, source, plan, *project.cfrMasterSourceFingerprint, token, {});
+    try {
+        store.updateProjectCfrMaster(made);
+    } catch (const core::DatabaseError& error) {
+        qCWarning(lcCFR).noquote()
+            << "[CFR] Master not recorded (" + error.userMessage() + "); its file is removed";
+        if (made.cfrMasterURL) QFile::remove(*made.cfrMasterURL);
+        return project;
+    }
+    return made;
+}
+
+int remakeInterruptedMasters(const core::CancellationToken& token) {
+    auto& store = core::DatabaseService::shared();
+    if (!store.isOpen()) return 0;
+    std::vector<core::Project> projects;
+    try {
+        projects = store.fetchAllProjects();
+    } catch (const core::DatabaseError& error) {
+        qCWarning(lcCFR).noquote()
+            << "[CFR] Projects could not be read for unfinished masters:" << error.userMessage();
+        return 0;
+    }
+    int made = 0;
+    for (const core::Project& project : projects) {
+        if (!masterCopyUnfinished(project)) continue;
+        token.throwIfCancelled();
+        if (resumeCFRMaster(project, store, token).cfrMasterStatus == QLatin1String("ready"))
+            ++made;
+    }
+    return made;
+}
+
+void prepareEditingProxy(const core::Project& project, const core::CancellationToken& token) {
+    core::SourceVideoHandle handle = core::SourceVideoHandle::openUnchanged(project);
     core::SourceVideoAccessScope access(handle);
     const QString source = handle.path();
     if (source.isEmpty() || !QFileInfo::exists(source)) throw ProxyError::invalidSourceURL();

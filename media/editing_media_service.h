@@ -126,15 +126,40 @@ CFRMasterStart startCFRMaster(
 // source, as one without a master). A project deleted meanwhile gets no
 // master and its file goes. Cancelled, it leaves no file and the row as it
 // was, and throws core::CancelledError. Returns the master's fields as
-// recorded, in a copy of `project`.
+// recorded, in a copy of `project`. While another making of the same
+// project's master is under way it returns `project` at once.
 core::Project runCFRMasterCopy(
     const core::Project& project, const CFRMasterCopy& copy, core::DatabaseService& store,
+    const core::CancellationToken& token = core::CancellationToken::none());
+
+// Whether the project's master copy was begun and never finished (the copy
+// stopped with the window, or the run killed): a project is saved "none" with
+// its source's fingerprint while its copy is still to run, and the copy's end
+// records "ready" or "failed".
+bool masterCopyUnfinished(const core::Project& project);
+
+// Makes again the master of a project whose copy was begun and never
+// finished, from its source as the project opens it, and records it on its
+// row as runCFRMasterCopy does. A source that changed since the copy was
+// begun is left alone: what was analyzed is gone, and the video is refused
+// where it is read. Returns the project with its master fields as recorded;
+// unchanged when there was nothing to make or the master is being made
+// already. Throws core::CancelledError.
+core::Project resumeCFRMaster(
+    const core::Project& project, core::DatabaseService& store,
+    const core::CancellationToken& token = core::CancellationToken::none());
+
+// Makes again the masters whose copies were begun and never finished: at
+// start-up, each such project in the store gets resumeCFRMaster in turn.
+// Returns how many were recorded "ready".
+int remakeInterruptedMasters(
     const core::CancellationToken& token = core::CancellationToken::none());
 
 // Makes the project's proxy unless a usable one exists, recording
 // "generating", then "ready" or "failed" on the project row. Returns quietly
 // when the database is closed or the row is gone, and when another encode of
-// the same project is under way. Throws ProxyError (invalidSourceURL,
+// the same project is under way. Throws core::SourceChangedError when the
+// project's video changed since it was analyzed, ProxyError (invalidSourceURL,
 // fileAttributesFailed, proxyGenerationFailed), core::DatabaseError when the
 // failure cannot be recorded, core::CancelledError when cancelled.
 void prepareEditingProxy(const core::Project& project,

@@ -263,3 +263,62 @@ TEST_F(EditingMediaTest, ACopiedMasterIsMadeAfterTheSaveAndRecordedOnItsRow) {
                   vantorel::testing::frameChecksums(even));
     }
 }
+
+// A master copy stopped with the window or killed with the run leaves the
+// project on its source ("none"); the next start makes it again and records
+// it. A project without a copy begun stays as it is, and so does one whose
+// source changed since its copy was begun: what was analyzed is gone.
+TEST_F(EditingMediaTest, AMasterCopyLeftUnfinishedIsMadeAgain) {
+    auto& store = core::DatabaseService::shared();
+    const QString even =
+        fx::makeVideo(dir_.filePath("even.mp4"), {.seconds = 1.5, .width = 320, .fps = 30});
+    const QString changing =
+        fx::makeVideo(dir_.filePath("changing.mp4"), {.seconds = 1.5, .width = 320, .fps = 30});
+    const auto begin = [&](const QString& path) {
+        const auto start =
+            EditingMediaService::startCFRMaster(core::Project::create("Talk", path, 1.5), path);
+        EXPECT_TRUE(start.copy.has_value());
+        store.saveProject(start.project);
+        return start;
+    };
+    // Stopped: the window closed while it ran.
+    const auto stopped = begin(even);
+    core::CancellationToken closed;
+    closed.cancel();
+    EXPECT_THROW(
+        EditingMediaService::runCFRMasterCopy(stopped.project, *stopped.copy, store, closed),
+        core::CancelledError);
+    // Killed: the copy never recorded its end; and its source written over since.
+    const auto killed = begin(changing);
+    fx::makeVideo(changing, {.seconds = 2.5, .width = 320, .fps = 30});
+    const core::Project untouched = savedProject();
+    for (const auto& id : {stopped.project.id, killed.project.id})
+        EXPECT_TRUE(EditingMediaService::masterCopyUnfinished(*store.fetchProject(id)));
+    EXPECT_FALSE(EditingMediaService::masterCopyUnfinished(untouched));
+
+    vantorel::testing::ConsoleLines lines;
+    EXPECT_EQ(EditingMediaService::remakeInterruptedMasters(), 1);
+    const auto row = store.fetchProject(stopped.project.id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->cfrMasterStatus, "ready");
+    EXPECT_EQ(row->cfrMasterSourceFingerprint, stopped.copy->sourceFingerprint);
+    ASSERT_TRUE(row->cfrMasterURL);
+    EXPECT_EQ(core::SourceVideoHandle::open(*row).path(), *row->cfrMasterURL);
+    EXPECT_EQ(vantorel::testing::frameChecksums(*row->cfrMasterURL),
+              vantorel::testing::frameChecksums(even));
+    EXPECT_EQ(
+        lines.starting("[CFR] The master copy of \"Talk\" did not finish; making it again").size(),
+        1);
+
+    EXPECT_EQ(store.fetchProject(killed.project.id)->cfrMasterStatus, "none");
+    EXPECT_EQ(lines
+                  .starting("[CFR] The master copy of \"Talk\" did not finish, and its source "
+                            "changed or went since")
+                  .size(),
+              1);
+    EXPECT_EQ(store.fetchProject(untouched.id)->cfrMasterStatus, "none");
+
+    // Made once: the next start finds nothing to make for it.
+    EXPECT_EQ(EditingMediaService::remakeInterruptedMasters(), 0);
+    EXPECT_EQ(store.fetchProject(stopped.project.id)->cfrMasterURL, row->cfrMasterURL);
+}

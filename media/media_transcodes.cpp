@@ -14,6 +14,8 @@
 #include <QUuid>
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -83,23 +85,28 @@ bool holdsThePlannedVideo(const QString& path, const CFRMasterPlan& plan) {
     return index && qint64(index->presentationTimes.size()) == plan.videoSamples;
 }
 
-// The copy road: a source that holds nothing but what a copy would write is
-// given the master's name as well, where the drive allows it; every other
-// one has its streams copied. True when the source was linked.
-bool copyIntoMaster(const QString& sourcePath, const QString& output, const CFRMasterPlan& plan,
-                    std::optional<double> duration, const core::ProgressCallback& progress,
-                    const core::CancellationToken& token) {
+// The copy road: a source that holds nothing but what a copy would write
+// gives the master its very bytes, as a clone or under a second name, where
+// the drive allows it; every other one has its streams copied. Says how the
+// bytes were shared, nothing when they were copied.
+std::optional<SharedBytes> copyIntoMaster(const QString& sourcePath, const QString& output,
+                                          const CFRMasterPlan& plan, std::optional<double> duration,
+                                          const core::ProgressCallback& progress,
+                                          const core::CancellationToken& token) {
     if (plan.linkable) {
         QString why;
-        if (linkFile(sourcePath, output, &why)) {
+        if (const auto shared = shareFileBytes(sourcePath, output, &why)) {
             if (holdsThePlannedVideo(output, plan)) {
                 qCInfo(lcCFR).noquote()
                     << QStringLiteral(
                            "[CFR] Source video is H.264 at a constant %1fps and the file holds "
-                           "nothing else — the master is a second name for it, nothing copied")
-                           .arg(plan.targetRate);
+                           "nothing else — the master is %2, nothing copied")
+                           .arg(plan.targetRate)
+                           .arg(*shared == SharedBytes::cloned
+                                    ? QStringLiteral("a clone of it")
+                                    : QStringLiteral("a second name for it"));
                 core::reportFraction(progress, 1.0);
-                return true;
+                return shared;
             }
             QFile::remove(output);
             why = QStringLiteral("the file changed since it was read");
@@ -123,7 +130,7 @@ bool copyIntoMaster(const QString& sourcePath, const QString& output, const CFRM
                              cfrMasterCopyArguments(sourcePath, partial, plan.indexRoomBytes),
                              duration, progress, token, partial, output,
                              [&] { return holdsThePlannedVideo(partial, plan); }))
-                return false;
+                return std::nullopt;
         } catch (const FFmpegError& error) {
             why = error.userMessage();
         }
@@ -133,10 +140,42 @@ bool copyIntoMaster(const QString& sourcePath, const QString& output, const CFRM
     }
     runIntoPlace(kMasterRun, cfrMasterCopyArguments(sourcePath, partial), duration, progress, token,
                  partial, output);
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace
+
+bool cloneFile(const QString& from, const QString& to, QString* why) {
+    const auto fail = [why](int error) {
+        *why = QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    };
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return fail(errno);
+    const QByteArray target = QFile::encodeName(to);
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return fail(error);
+    }
+    int error = ::ioctl(out, FICLONE, in) == 0 ? 0 : errno;
+    ::close(in);
+    if (::close(out) != 0 && error == 0) error = errno;
+    if (error == 0) return true;
+    ::unlink(target.constData());  // ours: made by this call, O_EXCL
+    return fail(error);
+}
+
+std::optional<SharedBytes> shareFileBytes(const QString& from, const QString& to, QString* why,
+                                          const FileCloner& clone) {
+    QString notCloned;
+    if (clone && clone(from, to, &notCloned)) return SharedBytes::cloned;
+    qCInfo(lcCFR).noquote() << "[CFR] The drive cannot clone the source (" + notCloned +
+                                   "); the master is to be a second name for it";
+    if (linkFile(from, to, why)) return SharedBytes::linked;
+    return std::nullopt;
+}
 
 int cfrTargetRate(double nominalRate) {
     if (std::isnan(nominalRate)) return 30;
@@ -252,7 +291,9 @@ CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
     CFRMasterResult made{output, static_cast<double>(plan.targetRate),
                          plan.route == MasterRoute::copyVideo};
     if (plan.route == MasterRoute::copyVideo) {
-        made.linkedSource = copyIntoMaster(sourcePath, output, plan, duration, progress, token);
+        const auto shared = copyIntoMaster(sourcePath, output, plan, duration, progress, token);
+        made.linkedSource = shared == SharedBytes::linked;
+        made.clonedSource = shared == SharedBytes::cloned;
         return made;
     }
     const EncoderProfile profile = encoderProfile(VideoCodec::h264, EncodePurpose::master);

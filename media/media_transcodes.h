@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace vantorel::media {
 
 // A constant-frame-rate master that was written.
@@ -15,7 +18,26 @@ struct CFRMasterResult {
     double frameRate = 30.0;    // 30 or 60
     bool copiedVideo = false;   // the source's video stream copied, not encoded
     bool linkedSource = false;  // and the master is the source file under a second name
+    bool clonedSource = false;  // or a clone of the source file (its blocks shared)
 };
+
+// How a file got the very bytes of another without writing them.
+enum class SharedBytes {
+    cloned,  // a new file sharing the blocks: a later write to either leaves the other as it was
+    linked,  // the same file under a second name: a write to either name changes both
+};
+
+// Clones `from` into a new file `to` (FICLONE: btrfs and XFS can, most
+// drives cannot). False with the reason, and no file at `to`, when it cannot.
+using FileCloner = std::function<bool(const QString& from, const QString& to, QString* why)>;
+bool cloneFile(const QString& from, const QString& to, QString* why);
+
+// Gives `to` the bytes of `from` (a link followed to its file) without
+// copying them: a clone where the drive can make one, else a second name.
+// Nothing, with the reason, when neither can be made (another drive, a file
+// the user does not own). `clone` is the cloning step, for tests.
+std::optional<SharedBytes> shareFileBytes(const QString& from, const QString& to, QString* why,
+                                          const FileCloner& clone = cloneFile);
 
 // 60 for a nominal rate of 50 or more, else 30 (NaN gives 30).
 int cfrTargetRate(double nominalRate);

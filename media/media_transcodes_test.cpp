@@ -5,6 +5,7 @@
 #include "media/frame_grab.h"
 #include "media/media_probes.h"
 #include "testing/console_lines.h"
+#include "testing/file_bytes.h"
 #include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,66 @@ TEST(MediaTranscodes, AMasterOfAFileHoldingNothingElseIsTheFileItself) {
     EXPECT_FALSE(fromAway.linkedSource);
     EXPECT_EQ(lines.starting("[CFR] The master cannot be a second name for the source").size(), 1);
     EXPECT_EQ(fx::frameChecksums(fromAway.path), fx::frameChecksums(talk));
+}
+
+// A master that is the source's very bytes is a clone where the drive can
+// make one (the user writing over the original then leaves the master as it
+// was imported), else a second name of the file. A drive that cannot clone
+// (ext4, tmpfs: EOPNOTSUPP, or EXDEV across drives) falls back to the link,
+// with the reason in the log, and leaves no file of the attempt behind.
+TEST(MediaTranscodes, AMasterClonesTheSourceWhereTheDriveCanElseLinksIt) {
+    QTemporaryDir dir;
+    const QString talk = makeH264(dir.filePath("talk.mp4"), 30);
+    struct Case {
+        const char* name;
+        FileCloner clone;
+        std::optional<SharedBytes> expected;  // nothing: whichever this drive does
+    };
+    const FileCloner cannot = [](const QString&, const QString&, QString* why) {
+        *why = QStringLiteral("Operation not supported");
+        return false;
+    };
+    const FileCloner can = [](const QString& from, const QString& to, QString*) {
+        return QFile::copy(from, to);  // a new file with the same bytes, as a clone is
+    };
+    const Case cases[] = {{"a drive that cannot clone", cannot, SharedBytes::linked},
+                          {"a drive that can", can, SharedBytes::cloned},
+                          {"this drive", cloneFile, std::nullopt}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString to = dir.filePath(QStringLiteral("master %1.mp4").arg(++n));
+        fx::ConsoleLines lines;
+        QString why;
+        const auto shared = shareFileBytes(talk, to, &why, c.clone);
+        ASSERT_TRUE(shared.has_value()) << why.toStdString();
+        if (c.expected) {
+            EXPECT_EQ(*shared, *c.expected);
+        }
+        EXPECT_EQ(identity(to) == identity(talk), *shared == SharedBytes::linked);
+        EXPECT_EQ(fx::fileBytes(to), fx::fileBytes(talk));
+        const QStringList tried = lines.starting("[CFR] The drive cannot clone the source (");
+        EXPECT_EQ(tried.size(), *shared == SharedBytes::linked ? 1 : 0);
+    }
+
+    // The real step on this drive: a clone, or a reason and nothing left.
+    const QString attempt = dir.filePath("attempt.mp4");
+    QString why;
+    if (cloneFile(talk, attempt, &why)) {
+        EXPECT_NE(identity(attempt), identity(talk));
+        EXPECT_EQ(fx::fileBytes(attempt), fx::fileBytes(talk));
+    } else {
+        EXPECT_FALSE(why.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(attempt));
+    }
+    // A clone never replaces a file that is there.
+    EXPECT_FALSE(cloneFile(talk, talk, &why));
+    EXPECT_TRUE(QFileInfo(talk).size() > 0);
+
+    // The master on this drive comes out one way or the other, never copied.
+    const CFRMasterResult master = makeCFRMaster(talk, 2.0);
+    EXPECT_TRUE(master.linkedSource != master.clonedSource);
+    EXPECT_EQ(identity(master.path) == identity(talk), master.linkedSource);
 }
 
 // Timestamps on a coarse time base (milliseconds) cannot hold 1/30 s

@@ -121,7 +121,13 @@ RunOutcome AnalysisRun::run() {
                                       QUuid::createUuid().toString(QUuid::WithoutBraces)));
         QDir().mkpath(source.windowFolder);
         addRunFolder(source.windowFolder);
-        core::SourceVideoHandle handle = core::SourceVideoHandle::open(source.project);
+        // A master copy an earlier run left unfinished is made again first; a
+        // project made for this run has its copy running beside it.
+        if (!options_.projectMadeForThisRun &&
+            media::EditingMediaService::masterCopyUnfinished(source.project))
+            source.project =
+                media::EditingMediaService::resumeCFRMaster(source.project, store(), token_);
+        core::SourceVideoHandle handle = core::SourceVideoHandle::openUnchanged(source.project);
         core::SourceVideoAccessScope scope(handle);
         source.path = handle.path();
         if (source.path.isEmpty() || !QFile::exists(source.path))

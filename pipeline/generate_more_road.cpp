@@ -86,7 +86,7 @@ GenerateMoreOutcome AnalysisRun::generateMore(const std::vector<core::Clip>& exi
     try {
         Source source;
         source.project = project_;
-        core::SourceVideoHandle handle = core::SourceVideoHandle::open(source.project);
+        core::SourceVideoHandle handle = core::SourceVideoHandle::openUnchanged(source.project);
         core::SourceVideoAccessScope access(handle);
         source.path = handle.path();
 

@@ -49,6 +49,7 @@ ClipRenderRequest buildClipRenderRequest(const model::ClipLook& look, const core
     const bool montage = destination.kind == RenderDestination::Kind::montageSegment;
     ClipRenderRequest request;
     request.sourcePath = project.playbackSourcePath();
+    request.expectedSource = core::expectedVideo(project, request.sourcePath);
     request.startTime = look.startTime;
     request.endTime = look.endTime;
     applyReframing(request, look.framing);

@@ -7,6 +7,7 @@
 #include "captions/clip_border_style.h"
 #include "core/clip_framing.h"
 #include "core/clip_rationale.h"
+#include "core/source_video_access.h"
 #include "export/model/export_settings.h"
 #include "model/clip_look.h"
 #include "render/filter_graph_builders.h"
@@ -35,6 +36,10 @@ struct SplitLayout {
 // framing, cut plan, colour grade and border.
 struct ClipRenderRequest {
     QString sourcePath;
+    // What `sourcePath` must still be for the clip to show what its project
+    // was analyzed from (a master sharing the user's file, or the source
+    // itself): a render refuses it otherwise. Nothing when nothing holds it.
+    std::optional<core::ExpectedVideo> expectedSource;
     double startTime = 0.0;
     double endTime = 0.0;
     core::CropRect crop;

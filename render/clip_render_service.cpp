@@ -313,6 +313,9 @@ BorderImages makeBorderImages(const captions::ClipBorderStyle& border, int outW,
 
 void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& progress,
                 const core::CancellationToken& token) {
+    // A clip of a video changed since its analysis would show another
+    // picture under its captions: refused, in one sentence, before ffmpeg.
+    if (request.expectedSource) core::requireUnchanged(*request.expectedSource);
     try {
         renderAndMix(request, progress, token);
     } catch (const FFmpegError& error) {

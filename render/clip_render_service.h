@@ -12,9 +12,10 @@ namespace vantorel::render {
 // live in a private folder of this render and are gone when it returns.
 // The output is read back before this returns: a file that did not come out
 // whole is removed and reported, whatever ffmpeg's exit code said.
-// Throws FFmpegError (probe, caption burn-in, runner; exportDiskFull,
-// exportIncomplete or unusableImage with the user's sentence) or
-// core::CancelledError.
+// Throws core::SourceChangedError when the source is not the video the
+// request expects, FFmpegError (probe, caption burn-in, runner;
+// exportDiskFull, exportIncomplete or unusableImage with the user's
+// sentence) or core::CancelledError.
 void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& progress = {},
                 const core::CancellationToken& token = core::CancellationToken::none());
 
