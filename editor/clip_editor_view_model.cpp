@@ -4,6 +4,7 @@
 #include "core/background_work.h"
 #include "core/database_service.h"
 #include "core/logging.h"
+#include "core/source_video_access.h"
 #include "core/temporary_folder_lease.h"
 #include "editor/editor_audio_model.h"
 #include "editor/editor_logging.h"
@@ -94,6 +95,15 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
     }
     loadState(model::ClipLook::of(clip_), true);
     captionText_->reloadWordTrimWords();
+    // A video written over since its analysis shows another picture under
+    // the clip's captions: said once as the editor opens (its exports and
+    // posts are refused with the same sentence).
+    try {
+        core::requireUnchanged(project_, project_.playbackSourcePath());
+    } catch (const core::SourceChangedError& error) {
+        qCWarning(lcEditor).noquote() << "[ClipEditor]" << error.userMessage();
+        reportError(error.userMessage());
+    }
     if (services_.store)
         connect(services_.store, &core::DatabaseService::clipsDeleted, this,
                 [this](const core::DeletedClips& clips) {

@@ -1,6 +1,7 @@
 #include "editor/clip_editor_view_model.h"
 #include "brandkit/brand_kit.h"
 #include "core/database_service.h"
+#include "core/source_video_access.h"
 #include "editor/clip_editor_test_support.h"
 #include "treatments/clip_audio_view_model.h"
 
@@ -178,6 +179,35 @@ TEST(ClipEditor, FailedSaveStaysUnsavedAndIsReported) {
     EXPECT_FALSE(model.showSavedConfirmation());
     EXPECT_EQ(world.errors.size(), 1);
     EXPECT_FALSE(model.close()) << "closing reports the unsaved edit";
+}
+
+// An editor opened on a clip whose video was written over since its
+// analysis says so in one sentence; one on an unchanged video says nothing.
+TEST(ClipEditor, OpeningAClipOfAVideoWrittenOverSaysSo) {
+    EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    const QString copy = world.dir.filePath("talk.mp4");
+    ASSERT_TRUE(QFile::copy(world.project.playbackSourcePath(), copy));
+    core::Project project = world.project;
+    project.title = QStringLiteral("Garden Talk");
+    project.sourceVideoURL = copy;
+    project.sourceVideoBookmarkData.reset();
+    project.cfrMasterStatus = QStringLiteral("failed");  // the project reads its source
+    project.cfrMasterURL.reset();
+    project.cfrMasterSourceFingerprint = core::fileFingerprint(copy);
+    {
+        ClipEditorViewModel unchanged(world.clips.front(), project, world.services(60000));
+        EXPECT_EQ(world.errors, QStringList());
+    }
+    QFile over(copy);
+    ASSERT_TRUE(over.open(QIODevice::WriteOnly | QIODevice::Truncate));  // written over in place
+    over.write(QByteArray(4096, 'x'));
+    over.close();
+    ClipEditorViewModel changed(world.clips.front(), project, world.services(60000));
+    EXPECT_EQ(world.errors,
+              QStringList{"The video of \"Garden Talk\" changed since it was analyzed, so its "
+                          "clips no longer match it. Import the video again to make clips of it "
+                          "as it is now."});
 }
 
 // Closing within the autosave pause writes the edit instead of dropping it.

@@ -79,10 +79,9 @@ TEST(ExportChangedSource, AClipOfAVideoWrittenOverSinceItsAnalysisIsRefused) {
         {project, {ExportClip::of(clip)}, {}, captions::CaptionStyle{}, settings});
     QString postError;
     try {
-        service.exportClip(
-            service.describeRender(ClipExportRequest{ExportClip::of(clip), project, {}, {},
-                                                     settings}),
-            clip.title, dir.filePath("post"), QStringLiteral("post.mp4"));
+        service.exportClip(service.describeRender(
+                               ClipExportRequest{ExportClip::of(clip), project, {}, {}, settings}),
+                           clip.title, dir.filePath("post"), QStringLiteral("post.mp4"));
     } catch (const core::Error& error) {
         postError = error.userMessage();
     }
