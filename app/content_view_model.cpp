@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/logging.h"
 #include "core/notification_center.h"
+#include "media/editing_media_service.h"
 #include "projects/project_list_view_model.h"
 #include "ui/app_error_handler.h"
 
@@ -157,6 +158,16 @@ void ContentViewModel::openProject(const core::Project& project) {
     setSelectedProject(project);
     showImport_ = false;
     emit changed();
+    // A master copy stopped with the window or killed with the run is made
+    // again now, beside the grid; it is recorded on the project's row.
+    if (media::EditingMediaService::masterCopyUnfinished(project)) {
+        masterResumes_.run(
+            [project](const core::CancellationToken& token) {
+                return media::EditingMediaService::resumeCFRMaster(
+                    project, core::DatabaseService::shared(), token);
+            },
+            [](const core::Project&) {});
+    }
 }
 
 void ContentViewModel::setShowImport(bool value) {

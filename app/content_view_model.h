@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/launch_options.h"
+#include "core/background_work.h"
 #include "core/clip.h"
 #include "core/project.h"
 #include "ui/timer_source.h"
@@ -137,6 +138,9 @@ private:
     std::optional<core::Project> captionsOnlyProcessingProject_;
     bool showNeedsProjectAlert_ = false;
     int auditWaits_ = 0;
+    // Masters whose copy an earlier run left unfinished, made again as
+    // their project opens. Last: its work ends before the rest goes.
+    core::BackgroundRequests masterResumes_{this, core::BackgroundRequests::Keep::every};
 };
 
 }  // namespace vantorel::app

@@ -1,14 +1,19 @@
 #include "app/content_view_model.h"
 #include "app/app_state.h"
 #include "app/url_router.h"
+#include "core/database_service.h"
 #include "core/notification_center.h"
+#include "core/source_video_access.h"
+#include "media/editing_media_service.h"
 #include "social/posting_notifications.h"
+#include "testing/media_fixtures.h"
 #include "ui/app_error_handler.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace vantorel::app;
@@ -274,4 +279,33 @@ TEST(ContentViewModel, OpenAndPostOpensTheClipsPostingForm) {
     EXPECT_TRUE(errors.alertMessage().contains(QStringLiteral("no longer in Vantorel")))
         << errors.alertMessage().toStdString();
     errors.acknowledgeError();
+}
+
+// A project whose master copy was stopped (the window closed) opens on its
+// source, and its master is made again beside the grid and recorded on its
+// row.
+TEST(ContentViewModel, OpeningAProjectMakesAgainAMasterCopyLeftUnfinished) {
+    QTemporaryDir dir;
+    auto& store = vantorel::core::DatabaseService::shared();
+    store.open(dir.filePath("store.db"));
+    const QString video = vantorel::testing::makeVideo(dir.filePath("talk.mp4"),
+                                                       {.seconds = 1.5, .width = 320, .fps = 30});
+    const auto start = vantorel::media::EditingMediaService::startCFRMaster(
+        Project::create(QStringLiteral("Talk"), video, 1.5), video);
+    ASSERT_TRUE(start.copy.has_value());
+    store.saveProject(start.project);  // and the copy never ran to its end
+
+    {
+        auto m = makeModel();
+        m->setProjects({start.project});
+        m->openProject(start.project);
+        EXPECT_TRUE(m->showsClipGrid());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return store.fetchProject(start.project.id)->cfrMasterStatus == "ready"; },
+            60000));
+    }
+    const auto row = store.fetchProject(start.project.id);
+    ASSERT_TRUE(row && row->cfrMasterURL);
+    EXPECT_EQ(vantorel::core::SourceVideoHandle::open(*row).path(), *row->cfrMasterURL);
+    store.close();
 }

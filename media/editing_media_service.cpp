@@ -264,20 +264,31 @@ private:
 
 }  // namespace
 
-core::Project runCFRMasterCopy(const core::Project& project, const CFRMasterCopy& copy,
-                               core::DatabaseService& store, const core::CancellationToken& token) {
-    const MasterUnderWay underWay(project.id);
-    if (!underWay.held()) {
-        qCInfo(lcCFR).noquote() << "[CFR] The master of this project is being made already";
+namespace {
+
+// Records the master's fields on the row: the file goes when the row is gone.
+core::Project recordOnRow(const core::Project& project, const core::Project& made,
+                          core::DatabaseService& store) {
+    try {
+        store.updateProjectCfrMaster(made);  // throws when the row is gone
+    } catch (const core::DatabaseError& error) {
+        qCWarning(lcCFR).noquote()
+            << "[CFR] Master not recorded (" + error.userMessage() + "); its file is removed";
+        if (made.cfrMasterURL && made.cfrMasterURL != project.cfrMasterURL)
+            QFile::remove(*made.cfrMasterURL);
         return project;
     }
+    return made;
+}
+
+// runCFRMasterCopy's work, once the project's making is held.
+core::Project copyAndRecord(const core::Project& project, const CFRMasterCopy& copy,
+                            core::DatabaseService& store, const core::CancellationToken& token) {
     core::Project result = project;
-    QString written;
     try {
         const CFRMasterResult master = core::atLowerPriority(core::kNicenessOfTheMasterCopy, [&] {
             return makeCFRMaster(copy.sourcePath, project.duration, copy.plan, {}, token);
         });
-        written = master.path;
         recordReady(result, master, copy.sourceFingerprint);
     } catch (const core::Error& error) {
         recordFailed(result, error, copy.sourceFingerprint);
@@ -285,15 +296,19 @@ core::Project runCFRMasterCopy(const core::Project& project, const CFRMasterCopy
         qCInfo(lcCFR).noquote() << "[CFR] Master copy stopped; the project keeps its source";
         throw;
     }
-    try {
-        store.updateProjectCfrMaster(result);  // throws when the row is gone
-    } catch (const core::DatabaseError& error) {
-        qCWarning(lcCFR).noquote()
-            << "[CFR] Master not recorded (" + error.userMessage() + "); its file is removed";
-        if (!written.isEmpty()) QFile::remove(written);
-        result = project;
+    return recordOnRow(project, result, store);
+}
+
+}  // namespace
+
+core::Project runCFRMasterCopy(const core::Project& project, const CFRMasterCopy& copy,
+                               core::DatabaseService& store, const core::CancellationToken& token) {
+    const MasterUnderWay underWay(project.id);
+    if (!underWay.held()) {
+        qCInfo(lcCFR).noquote() << "[CFR] The master of this project is being made already";
+        return project;
     }
-    return result;
+    return copyAndRecord(project, copy, store, token);
 }
 
 bool masterCopyUnfinished(const core::Project& project) {
@@ -304,36 +319,39 @@ bool masterCopyUnfinished(const core::Project& project) {
 core::Project resumeCFRMaster(const core::Project& project, core::DatabaseService& store,
                               const core::CancellationToken& token) {
     if (!masterCopyUnfinished(project)) return project;
-    core::SourceVideoHandle handle = core::SourceVideoHandle::open(project);
+    const MasterUnderWay underWay(project.id);
+    if (!underWay.held()) return project;
+    // The row as it is now: another making may have recorded it since
+    // `project` was read.
+    std::optional<core::Project> row;
+    try {
+        row = store.fetchProject(project.id);
+    } catch (const core::DatabaseError&) {
+        return project;  // an unreadable row is left as it is
+    }
+    if (!row) return project;
+    if (!masterCopyUnfinished(*row)) return *row;
+    const core::Project& current = *row;
+    core::SourceVideoHandle handle = core::SourceVideoHandle::open(current);
     core::SourceVideoAccessScope access(handle);
     const QString source = handle.path();
-    if (core::fileFingerprint(source) != project.cfrMasterSourceFingerprint) {
-        qCInfo(lcCFR).noquote() << "[CFR] The master copy of \"" + project.title +
+    if (core::fileFingerprint(source) != current.cfrMasterSourceFingerprint) {
+        qCInfo(lcCFR).noquote() << "[CFR] The master copy of \"" + current.title +
                                        "\" did not finish, and its source changed or went since; "
                                        "it is not made again";
-        return project;
+        return current;
     }
-    qCInfo(lcCFR).noquote() << "[CFR] The master copy of \"" + project.title +
+    qCInfo(lcCFR).noquote() << "[CFR] The master copy of \"" + current.title +
                                    "\" did not finish; making it again";
     const CFRMasterPlan plan = planCFRMaster(source, token);
     if (plan.route == MasterRoute::copyVideo)
-        return runCFRMasterCopy(project, {source, *project.cfrMasterSourceFingerprint, plan}, store,
-                                token);
+        return copyAndRecord(current, {source, *current.cfrMasterSourceFingerprint, plan}, store,
+                             token);
     // Planned as a copy when it was begun; read now, the file asks for an
     // encode (a tool of another version reads it otherwise): made as one.
-    const MasterUnderWay underWay(project.id);
-    if (!underWay.held()) return project;
-    core::Project made =
-        makeOnSlot(project, source, plan, *project.cfrMasterSourceFingerprint, token, {});
-    try {
-        store.updateProjectCfrMaster(made);
-    } catch (const core::DatabaseError& error) {
-        qCWarning(lcCFR).noquote()
-            << "[CFR] Master not recorded (" + error.userMessage() + "); its file is removed";
-        if (made.cfrMasterURL) QFile::remove(*made.cfrMasterURL);
-        return project;
-    }
-    return made;
+    return recordOnRow(
+        current, makeOnSlot(current, source, plan, *current.cfrMasterSourceFingerprint, token, {}),
+        store);
 }
 
 int remakeInterruptedMasters(const core::CancellationToken& token) {
