@@ -4,7 +4,9 @@
 
 #include "core/app_paths.h"
 #include "core/database_service.h"
+#include "core/source_video_access.h"
 #include "language/llm_service.h"
+#include "media/editing_media_service.h"
 #include "pipeline/analysis_run.h"
 #include "pipeline/analysis_state_record.h"
 #include "pipeline/source_check.h"
@@ -270,4 +272,42 @@ TEST(RunFailureTest, UnsavedAnalysisDurationFailsTheRunAndKeepsTheClips) {
     EXPECT_FALSE(setup.store.fetchProject(project.id)->analysisDurationSeconds.has_value());
     EXPECT_EQ(setup.store.projectAnalysisState(project.id).state,
               core::ProjectAnalysisState::failed);
+}
+
+// A retry of a project reads its video again: one written over since its
+// analysis fails the run with one sentence and no clips, and a master copy
+// an earlier run left unfinished is made first, whatever the run then finds.
+TEST(RunFailureTest, ARetryHoldsTheVideoToItsAnalysisAndMakesAnUnfinishedMaster) {
+    RunSetup setup;
+    ProcessingOptions retry;
+    retry.maxClips = 3;
+    retry.projectMadeForThisRun = false;
+
+    const QString changed = vt::makeVideo(setup.dir.filePath("talk.mp4"), {.seconds = 2.0});
+    core::Project project = setup.project(changed);
+    project.title = QStringLiteral("Talk");
+    project.cfrMasterStatus = QStringLiteral("failed");  // it reads its source
+    project.cfrMasterSourceFingerprint = core::fileFingerprint(changed);
+    setup.store.saveProject(project);
+    vt::makeVideo(changed, {.seconds = 3.0, .pattern = "smptebars"});  // written over in place
+    const RunOutcome outcome = AnalysisRun(project, retry, setup.services).run();
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::failed);
+    EXPECT_EQ(outcome.error,
+              "The video of \"Talk\" changed since it was analyzed, so its clips no longer match "
+              "it. Import the video again to make clips of it as it is now.");
+    EXPECT_TRUE(setup.store.fetchClips(project.id).empty());
+
+    // A 30-fps H.264 file without sound: its master is a second name or a
+    // clone, and the run then stops at the missing sound.
+    const QString silent = vt::makeVideo(setup.dir.filePath("silent.mp4"),
+                                         {.seconds = 2.0, .fps = 30, .withAudio = false});
+    const auto start = media::EditingMediaService::startCFRMaster(
+        core::Project::create(QStringLiteral("Silent"), silent, 2.0), silent);
+    ASSERT_TRUE(start.copy.has_value());
+    setup.store.saveProject(start.project);  // and the copy never ran to its end
+    EXPECT_EQ(AnalysisRun(start.project, retry, setup.services).run().error,
+              SourceCheck::noAudioMessage());
+    const auto row = setup.store.fetchProject(start.project.id);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->cfrMasterStatus, "ready");
 }
