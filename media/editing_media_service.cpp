@@ -262,10 +262,6 @@ private:
     bool held_;
 };
 
-}  // namespace
-
-namespace {
-
 // Records the master's fields on the row: the file goes when the row is gone.
 core::Project recordOnRow(const core::Project& project, const core::Project& made,
                           core::DatabaseService& store) {
