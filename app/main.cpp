@@ -32,13 +32,13 @@ int main(int argc, char** argv) {
     for (const QUrl& url : opened) items << url.toString(QUrl::FullyEncoded);
     if (instance.forwardToRunningInstance(items)) return 0;
     if (!instance.listen() && instance.isHeldElsewhere()) {
-        // The other instance still writes to the store: a second one must not.
-        qCWarning(lcApp).noquote() << "[Vantorel] Another instance is still running; not started";
-        QMessageBox::information(
-            nullptr, QStringLiteral("Vantorel"),
-            QStringLiteral("Vantorel is still running: it may be finishing an analysis or an "
-                           "export after its window was closed. Open Vantorel again once it has "
-                           "finished."));
+        // The other instance writes to the store and could not take the
+        // items (its window is closed, or it listens in another session's
+        // runtime folder): a second one must not touch the store.
+        const QString message = instance.heldElsewhereMessage();
+        qCWarning(lcApp).noquote()
+            << "[Vantorel] Another instance is still running; not started:" << message;
+        QMessageBox::information(nullptr, QStringLiteral("Vantorel"), message);
         return 1;
     }
     if (const QString message = instance.guardUnavailableMessage(); !message.isEmpty()) {

@@ -15,6 +15,7 @@
 #include "projects/import_screen.h"
 #include "projects/processing_view.h"
 #include "testing/media_fixtures.h"
+#include "testing/small_disk.h"
 #include "ui/app_error_handler.h"
 
 #include <gtest/gtest.h>
@@ -23,12 +24,85 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace vantorel::app;
 using namespace vantorel::ui;
+
+namespace {
+
+// A copy of the real program, started with the test's environment changed as
+// given (an empty value unsets the variable), ended when it goes.
+class Copy {
+public:
+    Copy(const QMap<QString, QString>& changes, const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (auto it = changes.begin(); it != changes.end(); ++it) {
+            if (it.value().isEmpty())
+                environment.remove(it.key());
+            else
+                environment.insert(it.key(), it.value());
+        }
+        process_.setProcessEnvironment(environment);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(QStringLiteral(VANTOREL_BINARY),
+                       QStringList{QStringLiteral("-uitest-skip-onboarding"),
+                                   QStringLiteral("-uitest-skip-splash")} +
+                           arguments);
+    }
+    ~Copy() { kill(); }
+    Copy(const Copy&) = delete;
+    Copy& operator=(const Copy&) = delete;
+
+    // Waits until the output holds `text` or the program has ended.
+    bool waitFor(const QString& text) {
+        const bool ended = QTest::qWaitFor(
+            [&] {
+                read();
+                return output_.contains(text) || process_.state() == QProcess::NotRunning;
+            },
+            60000);
+        Q_UNUSED(ended);  // what counts is whether the text came
+        read();
+        return output_.contains(text);
+    }
+    // Waits until the program ends by itself; its exit code, -1 if it did not.
+    int waitForExit() {
+        if (!QTest::qWaitFor([&] { return process_.state() == QProcess::NotRunning; }, 60000))
+            return -1;
+        read();
+        return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+    void kill() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();  // SIGKILL: nothing is let go on the way out
+        process_.waitForFinished(10000);
+        read();
+    }
+    qint64 pid() const { return process_.processId(); }
+    const QString& output() const { return output_; }
+
+private:
+    void read() { output_ += QString::fromUtf8(process_.readAll()); }
+    QProcess process_;
+    QString output_;
+};
+
+const QString kStarted = QStringLiteral("BUILD AUDIT");
+const QString kNotStarted = QStringLiteral("Another instance is still running; not started");
+
+// A private folder (mode 0700) for a copy's runtime files.
+QString privateFolder(const QString& path) {
+    QDir().mkpath(path);
+    QFile::setPermissions(path,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+}  // namespace
 
 TEST(VantorelApp, LaunchOpensTheStoreAndASecondLaunchHandsOverItsFile) {
     const QStringList args{QStringLiteral("-uitest-skip-onboarding"),
@@ -262,4 +336,109 @@ TEST(VantorelApp, ADamagedStoreIsSaidAtLaunch) {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
         QFile::remove(dbPath + suffix);
     AppState::shared().setStoreAvailable(true);
+}
+
+// A copy on the data folder of a running one must never run beside it: when
+// it reaches the running one (the data folder named through a link is the
+// same folder) it hands its file over; when it cannot (another runtime
+// folder, as in another session) it says so and ends without opening the
+// store.
+TEST(VantorelApp, ASecondCopyOnTheSameDataFolderNeverRunsBesideTheFirst) {
+    vantorel::platform::SingleInstance instance;
+    ASSERT_TRUE(instance.listen());
+    QSignalSpy received(&instance, &vantorel::platform::SingleInstance::messageReceived);
+    QTemporaryDir elsewhere;
+    const QString runtime = privateFolder(elsewhere.filePath(QStringLiteral("runtime")));
+    const QString linked = elsewhere.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QFile::link(qEnvironmentVariable("XDG_DATA_HOME"), linked));
+    const QString video = elsewhere.filePath(QStringLiteral("talk.mp4"));
+    QFile(video).open(QIODevice::WriteOnly);
+
+    const struct {
+        const char* name;
+        QMap<QString, QString> environment;
+        bool handsOver;
+    } cases[] = {
+        {"another runtime folder", {{"XDG_RUNTIME_DIR", runtime}}, false},
+        {"the data folder through a link", {{"XDG_DATA_HOME", linked}}, true},
+        {"both", {{"XDG_RUNTIME_DIR", runtime}, {"XDG_DATA_HOME", linked}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        received.clear();
+        Copy second(c.environment, {video});
+        if (c.handsOver) {
+            EXPECT_EQ(second.waitForExit(), 0) << second.output().toStdString();
+            ASSERT_TRUE(received.count() > 0 || received.wait(10000));
+            EXPECT_EQ(received.at(0).at(0).toStringList(),
+                      QStringList{QUrl::fromLocalFile(video).toString(QUrl::FullyEncoded)});
+        } else {
+            EXPECT_TRUE(second.waitFor(kNotStarted)) << second.output().toStdString();
+            EXPECT_TRUE(second.output().contains(
+                QStringLiteral("Another Vantorel (process %1) is already using your projects, so "
+                               "this one did not start.")
+                    .arg(QCoreApplication::applicationPid())))
+                << second.output().toStdString();
+            EXPECT_EQ(received.count(), 0);
+        }
+        EXPECT_FALSE(second.output().contains(kStarted)) << second.output().toStdString();
+    }
+}
+
+// A copy killed outright leaves its lock files behind; the next launch takes
+// them over and starts.
+TEST(VantorelApp, AKilledCopyDoesNotKeepTheNextFromStarting) {
+    QTemporaryDir home;
+    const QMap<QString, QString> environment{
+        {"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))},
+        {"XDG_CONFIG_HOME", home.filePath(QStringLiteral("config"))},
+        {"XDG_RUNTIME_DIR", privateFolder(home.filePath(QStringLiteral("runtime")))}};
+    {
+        Copy first(environment, {});
+        ASSERT_TRUE(first.waitFor(kStarted)) << first.output().toStdString();
+        first.kill();
+    }
+    EXPECT_TRUE(QFileInfo::exists(
+        home.filePath(QStringLiteral("data/Vantorel.ai/vantorel.lock"))));  // left by the kill
+    Copy next(environment, {});
+    EXPECT_TRUE(next.waitFor(kStarted)) << next.output().toStdString();
+    EXPECT_FALSE(next.output().contains(kNotStarted)) << next.output().toStdString();
+}
+
+// TMPDIR on a read-only drive, or so long that no socket fits in it, with no
+// XDG_RUNTIME_DIR: the copy starts, and a second launch hands its file to it.
+TEST(VantorelApp, AnOddTemporaryFolderNeitherStopsTheLaunchNorTheHandOver) {
+    const vantorel::testing::ReadOnlyFolder readOnly;
+    QTemporaryDir tmp;
+    const QString deep = tmp.filePath(QString(100, QLatin1Char('t')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const struct {
+        const char* name;
+        QString temporary;
+    } cases[] = {
+        {"a temporary folder too long for a socket", deep},
+        // Last: it is skipped where no read-only folder can be had.
+        {"a temporary folder on a read-only drive",
+         readOnly.isReady() ? readOnly.path() : QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.temporary.isEmpty()) GTEST_SKIP() << readOnly.whyNot().toStdString();
+        QTemporaryDir home;
+        const QMap<QString, QString> environment{
+            {"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))},
+            {"XDG_CONFIG_HOME", home.filePath(QStringLiteral("config"))},
+            {"XDG_RUNTIME_DIR", {}},
+            {"TMPDIR", c.temporary}};
+        Copy first(environment, {});
+        ASSERT_TRUE(first.waitFor(kStarted)) << first.output().toStdString();
+        const QString video = home.filePath(QStringLiteral("talk.mp4"));
+        QFile(video).open(QIODevice::WriteOnly);
+        Copy second(environment, {video});
+        EXPECT_EQ(second.waitForExit(), 0) << second.output().toStdString();
+        EXPECT_TRUE(second.output().contains(QStringLiteral("Handed 1 item(s)")))
+            << second.output().toStdString();
+        EXPECT_FALSE(second.output().contains(kStarted)) << second.output().toStdString();
+        EXPECT_TRUE(first.waitFor(QStringLiteral("talk.mp4"))) << first.output().toStdString();
+    }
 }

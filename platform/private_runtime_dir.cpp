@@ -55,25 +55,57 @@ bool ensurePrivateDir(const QString& path, uint owner) {
     return isPrivateDir(path, owner);
 }
 
-QString ownRuntimeDir() {
+bool leavesRoomForSocket(const QString& folder) {
+    return QFile::encodeName(folder).size() + kSocketNameRoom <= kMaxSocketPathBytes;
+}
+
+bool isWritableDir(const QString& path) {
+    return !path.isEmpty() && ::access(QFile::encodeName(path).constData(), W_OK | X_OK) == 0;
+}
+
+QString runtimeFolderBase(const QString& temporary,
+                          const std::function<bool(const QString&)>& writable) {
+    const QString system = QStringLiteral("/tmp");
     // TMPDIR naming a missing folder leaves Qt's temporary path empty, which
-    // would put the folder in the working folder: the system's own temporary
-    // folder is used then.
-    QString base = QDir::tempPath();
-    if (base.isEmpty() || !QDir::isAbsolutePath(base) || !QFileInfo(base).isDir()) {
+    // would put the folder in the working folder.
+    if (temporary.isEmpty() || !QDir::isAbsolutePath(temporary) || !QFileInfo(temporary).isDir()) {
         qCWarning(lcRuntimeDir).noquote()
             << "[Vantorel] Temporary folder" << qEnvironmentVariable("TMPDIR")
-            << "is missing; the runtime folder goes in /tmp";
-        base = QStringLiteral("/tmp");
+            << "is missing; the runtime folder goes in" << system;
+        return system;
     }
-    return QDir(base).filePath(QStringLiteral("vantorel-runtime-%1").arg(currentUserId()));
+    const QString base = QDir::cleanPath(temporary);
+    if (base == system) return system;
+    if (!writable(base)) {
+        qCWarning(lcRuntimeDir).noquote()
+            << "[Vantorel] Temporary folder" << base
+            << "cannot be written; the runtime folder goes in" << system;
+        return system;
+    }
+    const QString folder =
+        QDir(base).filePath(QStringLiteral("vantorel-runtime-%1").arg(currentUserId()));
+    if (!leavesRoomForSocket(folder)) {
+        qCWarning(lcRuntimeDir).noquote()
+            << "[Vantorel] Temporary folder" << base
+            << "is too long a path for a socket; the runtime folder goes in" << system;
+        return system;
+    }
+    return base;
+}
+
+QString ownRuntimeDir() {
+    return QDir(runtimeFolderBase(QDir::tempPath()))
+        .filePath(QStringLiteral("vantorel-runtime-%1").arg(currentUserId()));
 }
 
 QString privateRuntimeDir() {
     const uint uid = currentUserId();
     const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg) && isPrivateDir(xdg, uid))
-        return QDir::cleanPath(xdg);
+    if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg) && isPrivateDir(xdg, uid)) {
+        if (leavesRoomForSocket(QDir::cleanPath(xdg))) return QDir::cleanPath(xdg);
+        qCWarning(lcRuntimeDir).noquote()
+            << "[Vantorel] Runtime folder" << xdg << "is too long a path for a socket";
+    }
     const QString own = ownRuntimeDir();
     if (ensurePrivateDir(own, uid)) return own;
     return {};

@@ -1,16 +1,18 @@
 #include "platform/single_instance.h"
 
+#include "core/app_paths.h"
 #include "platform/peer_user_id.h"
 #include "platform/private_runtime_dir.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QLoggingCategory>
-#include <QStandardPaths>
+#include <QSysInfo>
 #include <QTimer>
 
 #include <map>
@@ -46,14 +48,29 @@ bool peerIs(const QLocalSocket& socket, uint expected, qint64* seen) {
 }
 }  // namespace
 
+QString SingleInstance::dataFolder() {
+    // The part that exists has its links resolved; what is not made yet is
+    // named below it as it will be.
+    QString existing = QDir::cleanPath(QDir(core::AppPaths::dataDir()).absolutePath());
+    QStringList missing;
+    while (!QFileInfo::exists(existing)) {
+        const QFileInfo info(existing);
+        if (info.path() == existing) break;
+        missing.prepend(info.fileName());
+        existing = info.path();
+    }
+    QString folder = QFileInfo(existing).canonicalFilePath();
+    if (folder.isEmpty()) folder = existing;
+    for (const QString& part : missing) folder = QDir(folder).filePath(part);
+    return folder;
+}
+
+QString SingleInstance::dataLockPath() {
+    return QDir(dataFolder()).filePath(QStringLiteral("vantorel.lock"));
+}
+
 QString SingleInstance::defaultKey() {
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    const QByteArray user = qgetenv("USER");
-    return QString::fromLatin1(
-        QCryptographicHash::hash(user + '\n' + QDir(data).absolutePath().toUtf8(),
-                                 QCryptographicHash::Sha256)
-            .toHex()
-            .left(16));
+    return QString::number(currentUserId()) + QLatin1Char('\n') + dataFolder();
 }
 
 SingleInstance::SingleInstance(QString key, QObject* parent) : QObject(parent) {
@@ -65,7 +82,11 @@ SingleInstance::SingleInstance(QString key, QObject* parent) : QObject(parent) {
             << "[Vantorel] No private runtime folder; no single-instance guard can be taken";
         return;
     }
-    serverName_ = QDir(folder).filePath(QStringLiteral("vantorel-") + key);
+    // A short name of fixed length, so the path stays within the socket
+    // limit whatever the key (the folder leaves room for it).
+    const QString hashed = QString::fromLatin1(
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16));
+    serverName_ = QDir(folder).filePath(QStringLiteral("vantorel-") + hashed);
 }
 
 SingleInstance::~SingleInstance() = default;
@@ -90,38 +111,88 @@ bool SingleInstance::forwardToRunningInstance(const QStringList& items, int time
 }
 
 namespace {
-// The guard of each key this process took, held until the process ends: a
-// lock file beside the socket.
-bool holdGuard(const QString& serverName) {
+enum class Lock { taken, heldElsewhere, unavailable };
+
+// Takes the lock file at `path` for the rest of this process's life (a second
+// call for the same path finds it taken). When another process holds it,
+// `pid` and `host` name that process (host empty for this machine).
+Lock holdLock(const QString& path, qint64* pid, QString* host) {
     static std::mutex mutex;
     static std::map<QString, std::unique_ptr<QLockFile>> held;
     std::lock_guard lock(mutex);
-    if (held.count(serverName)) return true;
-    auto guard = std::make_unique<QLockFile>(serverName + QStringLiteral(".lock"));
-    guard->setStaleLockTime(0);  // only a dead owner makes the guard stale
-    if (!guard->tryLock(0)) return false;
-    held.emplace(serverName, std::move(guard));
-    return true;
+    if (held.count(path)) return Lock::taken;
+    auto file = std::make_unique<QLockFile>(path);
+    file->setStaleLockTime(0);  // only a dead owner makes the lock stale
+    if (file->tryLock(0)) {
+        held.emplace(path, std::move(file));
+        return Lock::taken;
+    }
+    if (file->error() != QLockFile::LockFailedError) {
+        qCWarning(lcSingleInstance).noquote() << "[Vantorel] Could not take the lock" << path
+                                              << "(error" << int(file->error()) << ")";
+        return Lock::unavailable;
+    }
+    QString application;
+    if (file->getLockInfo(pid, host, &application) && *host == QSysInfo::machineHostName())
+        host->clear();
+    return Lock::heldElsewhere;
 }
 }  // namespace
 
+QString SingleInstance::heldElsewhereMessage() const {
+    if (!heldElsewhere_) return {};
+    QString who = QStringLiteral("Another Vantorel");
+    if (holderPid_ > 0 && holderHost_.isEmpty()) {
+        who += QStringLiteral(" (process %1)").arg(holderPid_);
+    } else if (holderPid_ > 0) {
+        who += QStringLiteral(" (process %1 on %2)").arg(holderPid_).arg(holderHost_);
+    }
+    return who + QStringLiteral(
+                     " is already using your projects, so this one did not start. Switch to "
+                     "its window, or, if it has none, wait until it has finished its analysis "
+                     "or export, then start Vantorel again.");
+}
+
 QString SingleInstance::guardUnavailableMessage() const {
     if (!serverName_.isEmpty()) return {};
+    const QString own = ownRuntimeDir();
+    const QFileInfo info(own);
+    const auto quoted = [](const QString& path) {
+        return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+    };
+    if (!info.exists() && !info.isSymLink()) {
+        return QStringLiteral(
+                   "Vantorel cannot start because it could not make its private folder %1, which "
+                   "keeps a second Vantorel from changing your projects at the same time: %2 "
+                   "cannot be written. Make sure that folder exists and can be written, then "
+                   "start Vantorel again.")
+            .arg(quoted(own), quoted(info.absolutePath()));
+    }
     return QStringLiteral(
                "Vantorel cannot start because it could not make its private folder %1, which "
                "keeps a second Vantorel from changing your projects at the same time; make sure "
                "that folder belongs to you and only you can open it, then start Vantorel again.")
-        .arg(QLatin1Char('"') + QDir::toNativeSeparators(ownRuntimeDir()) + QLatin1Char('"'));
+        .arg(quoted(own));
 }
 
 bool SingleInstance::listen() {
     if (server_) return true;
     if (serverName_.isEmpty()) return false;
-    if (!holdGuard(serverName_)) {
-        // Another instance still runs (its window may be closed while it
-        // finishes a run) and did not take the items.
+    // The data folder's lock first: it is the same for every copy on this
+    // data folder, whatever its runtime folder. A folder that cannot hold it
+    // (it cannot be written) leaves the guard beside the socket alone.
+    QDir().mkpath(dataFolder());
+    for (const QString& path : {dataLockPath(), serverName_ + QStringLiteral(".lock")}) {
+        const Lock lock = holdLock(path, &holderPid_, &holderHost_);
+        if (lock != Lock::heldElsewhere) continue;
+        // Another instance still runs and did not take the items: its window
+        // may be closed while it finishes a run, or it listens in another
+        // runtime folder.
         heldElsewhere_ = true;
-        qCWarning(lcSingleInstance) << "[Vantorel] Another instance still holds the guard";
+        qCWarning(lcSingleInstance).noquote()
+            << QStringLiteral("[Vantorel] Another instance (process %1) still holds %2")
+                   .arg(holderPid_)
+                   .arg(path);
         return false;
     }
     auto* server = new QLocalServer(this);

@@ -13,28 +13,37 @@ namespace vantorel::platform {
 // then exits; the running instance receives them through messageReceived.
 // The socket lives in the user's private runtime folder, and each side checks
 // the user id at the other end before sending or reading anything, since the
-// items can carry sign-in codes.
+// items can carry sign-in codes. The data folder holds a lock of its own, so
+// a copy started with another runtime folder (another session, another
+// XDG_RUNTIME_DIR), which cannot reach the socket, still keeps off a store
+// that another copy uses.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
     // `key` tells instances apart; the default derives it from the user and
-    // the data folder, so separate data folders (tests) never meet.
+    // the data folder's real path (a folder named through a link is the same
+    // folder), so separate data folders (tests) never meet.
     explicit SingleInstance(QString key = {}, QObject* parent = nullptr);
     ~SingleInstance() override;
 
     // Sends the items to a running instance. True when one took them.
     bool forwardToRunningInstance(const QStringList& items, int timeoutMs = 2000) const;
 
-    // Becomes the running instance: takes the guard, which this process then
-    // holds until it ends (work that goes on after the window closed, such as
-    // an analysis finishing, still keeps a second instance off the store),
-    // and listens for forwarded items while this object lives. False when
-    // the socket cannot be created (the application then runs without
-    // forwarding) or when another live process holds the guard.
+    // Becomes the running instance: takes the data folder's lock and the
+    // guard beside the socket, which this process then holds until it ends
+    // (work that goes on after the window closed, such as an analysis
+    // finishing, still keeps a second instance off the store), and listens
+    // for forwarded items while this object lives. False when the socket
+    // cannot be created (the application then runs without forwarding) or
+    // when another live process holds the lock or the guard. A lock left by
+    // a process that died is taken over.
     bool listen();
-    // True when listen() found the guard held by another live process: a
-    // running instance that cannot take items now. This one must not start.
+    // True when listen() found the lock or the guard held by another live
+    // process: a running instance that could not take the items. This one
+    // must not start.
     bool isHeldElsewhere() const { return heldElsewhere_; }
+    // The sentence for that case; empty otherwise.
+    QString heldElsewhereMessage() const;
     // When listen() could take no guard at all because there is no private
     // runtime folder: the sentence that says so (this one must not start
     // either, since nothing would keep a second instance off the store).
@@ -56,6 +65,11 @@ public:
     uint expectedPeerUserId() const { return expectedPeerUid_; }
 
     static QString defaultKey();
+    // The application's data folder, its links resolved (also for the part
+    // not made yet).
+    static QString dataFolder();
+    // The lock file in the data folder, beside the store.
+    static QString dataLockPath();
 
 signals:
     // Items of one forwarded launch, in the order they were given.
@@ -72,6 +86,8 @@ private:
     int idleTimeoutMs_ = kIdleTimeoutMs;
     QLocalServer* server_ = nullptr;
     bool heldElsewhere_ = false;
+    qint64 holderPid_ = 0;
+    QString holderHost_;  // empty when it is this machine
 };
 
 }  // namespace vantorel::platform

@@ -1,8 +1,10 @@
 #include "platform/single_instance.h"
 
+#include "core/app_paths.h"
 #include "platform/peer_user_id.h"
 #include "platform/private_runtime_dir.h"
 #include "testing/scoped_env.h"
+#include "testing/small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +14,19 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QUuid>
 
+#include <unistd.h>
 #include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <functional>
 #include <thread>
 
 using vantorel::platform::SingleInstance;
@@ -219,4 +227,168 @@ TEST(SingleInstance, ConnectionsThatNeverSendAWholeMessageAreClosed) {
     ASSERT_TRUE(received.wait(5000));
     launcher.join();
     EXPECT_EQ(received.at(0).at(0).toStringList(), items);
+}
+
+// Where our own runtime folder goes for what TMPDIR names: the folder itself
+// only when a socket can be made in it, else the system's own /tmp.
+TEST(SingleInstance, TheRuntimeFolderGoesWhereASocketCanBeMade) {
+    QTemporaryDir tmp(QStringLiteral("/tmp/vantorel-base-XXXXXX"));
+    ASSERT_TRUE(tmp.isValid());
+    const QString fine = tmp.path();
+    const QString deep = QDir(fine).filePath(QString(80, QLatin1Char('x')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    const auto writable = [](const QString&) { return true; };
+    const auto readOnly = [](const QString&) { return false; };
+    const struct {
+        const char* name;
+        QString temporary;
+        std::function<bool(const QString&)> writable;
+        QString base;
+    } cases[] = {
+        {"a usable folder", fine, writable, fine},
+        {"a missing folder", QStringLiteral("/nonexistent-vantorel-tmp"), writable, "/tmp"},
+        {"a relative path", QStringLiteral("relative-tmp"), writable, "/tmp"},
+        {"a folder on a read-only drive", fine, readOnly, "/tmp"},
+        {"a path too long for a socket", deep, writable, "/tmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString base = vantorel::platform::runtimeFolderBase(c.temporary, c.writable);
+        EXPECT_EQ(base, c.base);
+        EXPECT_TRUE(vantorel::platform::leavesRoomForSocket(
+            QDir(base).filePath(QStringLiteral("vantorel-runtime-4294967295"))));
+    }
+}
+
+// TMPDIR on a read-only drive: the runtime folder goes in /tmp, as for a
+// missing TMPDIR, and the launch is not stopped.
+TEST(SingleInstance, AReadOnlyTemporaryFolderFallsBackToTheSystemOne) {
+    const vantorel::testing::ReadOnlyFolder readOnly;
+    if (!readOnly.isReady()) GTEST_SKIP() << readOnly.whyNot().toStdString();
+    const ScopedEnv runtime("XDG_RUNTIME_DIR", {});
+    const ScopedEnv tmp("TMPDIR", readOnly.path().toUtf8());
+    const QString folder = vantorel::platform::privateRuntimeDir();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_EQ(QFileInfo(folder).absolutePath(), QStringLiteral("/tmp"));
+
+    SingleInstance running(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    EXPECT_TRUE(running.listen());
+    EXPECT_TRUE(running.guardUnavailableMessage().isEmpty());
+}
+
+// A runtime folder whose path leaves no room for the socket's name (the
+// system takes 107 bytes): the socket goes where it fits, so a second
+// launch still reaches the first.
+TEST(SingleInstance, ALongRuntimeFolderStillGivesASocket) {
+    QTemporaryDir tmp;
+    const QString deep = QDir(tmp.path()).filePath(QString(100, QLatin1Char('t')));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(QFile::setPermissions(
+        deep, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const struct {
+        const char* name;
+        QByteArray runtime;
+        QByteArray temporary;
+    } cases[] = {
+        {"a long TMPDIR", {}, deep.toUtf8()},
+        {"a long XDG_RUNTIME_DIR", deep.toUtf8(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime);
+        const ScopedEnv temporary("TMPDIR", c.temporary);
+        const QString key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        SingleInstance running(key);
+        EXPECT_LE(QFile::encodeName(running.serverName()).size(),
+                  vantorel::platform::kMaxSocketPathBytes);
+        ASSERT_TRUE(running.listen());
+        QSignalSpy received(&running, &SingleInstance::messageReceived);
+        const QStringList items{QStringLiteral("/videos/talk.mp4")};
+        std::thread launcher([&] { SingleInstance(key).forwardToRunningInstance(items); });
+        const bool arrived = received.wait(5000);
+        launcher.join();
+        ASSERT_TRUE(arrived);
+        EXPECT_EQ(received.at(0).at(0).toStringList(), items);
+    }
+}
+
+// The data folder named through a link, or with a trailing slash, is the same
+// folder: the same socket and the same lock, also before it is made.
+TEST(SingleInstance, ADataFolderNamedThroughALinkIsTheSameFolder) {
+    QTemporaryDir home;
+    const QString real = home.filePath(QStringLiteral("real"));
+    const QString link = home.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, link));
+    const struct {
+        const char* name;
+        QString below;  // XDG_DATA_HOME below the link
+        bool made;
+    } cases[] = {{"a folder that exists", {}, true}, {"a folder not made yet", "/later", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString key;
+        QString socket;
+        QString lock;
+        {
+            const ScopedEnv data("XDG_DATA_HOME", (real + c.below).toUtf8());
+            if (c.made) {
+                ASSERT_TRUE(QDir().mkpath(vantorel::core::AppPaths::dataDir()));
+            }
+            key = SingleInstance::defaultKey();
+            socket = SingleInstance().serverName();
+            lock = SingleInstance::dataLockPath();
+        }
+        for (const QString& named : {link + c.below, link + c.below + QLatin1Char('/')}) {
+            SCOPED_TRACE(named.toStdString());
+            const ScopedEnv data("XDG_DATA_HOME", named.toUtf8());
+            EXPECT_EQ(SingleInstance::defaultKey(), key);
+            EXPECT_EQ(SingleInstance().serverName(), socket);
+            EXPECT_EQ(SingleInstance::dataLockPath(), lock);
+        }
+        EXPECT_TRUE(lock.startsWith(QFileInfo(real).canonicalFilePath())) << lock.toStdString();
+    }
+}
+
+// The data folder's lock keeps a second copy off whatever its socket: held
+// by a live process it stops the listen (and names that process); left by a
+// process that died it is taken over.
+TEST(SingleInstance, TheDataFoldersLockIsRespectedUnlessItsOwnerDied) {
+    QTemporaryDir home;
+    const ScopedEnv data("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    ASSERT_TRUE(QDir().mkpath(SingleInstance::dataFolder()));
+    const QString lockPath = SingleInstance::dataLockPath();
+    EXPECT_EQ(QFileInfo(lockPath).absolutePath(), SingleInstance::dataFolder());
+    {
+        QLockFile other(lockPath);  // as another copy holds it
+        ASSERT_TRUE(other.tryLock(0));
+        SingleInstance second(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        EXPECT_FALSE(second.listen());
+        EXPECT_TRUE(second.isHeldElsewhere());
+        EXPECT_EQ(second.heldElsewhereMessage(),
+                  QStringLiteral("Another Vantorel (process %1) is already using your projects, "
+                                 "so this one did not start. Switch to its window, or, if it has "
+                                 "none, wait until it has finished its analysis or export, then "
+                                 "start Vantorel again.")
+                      .arg(QCoreApplication::applicationPid()));
+    }
+    // A lock file whose process is gone, as a killed copy leaves it.
+    pid_t dead = 0;
+    for (pid_t pid = 4194000; pid > 1000; --pid) {
+        if (::kill(pid, 0) != 0 && errno == ESRCH) {
+            dead = pid;
+            break;
+        }
+    }
+    ASSERT_GT(dead, 0);
+    {
+        QFile stale(lockPath);
+        ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+        stale.write(QByteArray::number(dead) + "\nvantorel\n" +
+                    QSysInfo::machineHostName().toUtf8() + "\n");
+    }
+    SingleInstance next(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    EXPECT_TRUE(next.listen());
+    EXPECT_FALSE(next.isHeldElsewhere());
+    EXPECT_TRUE(next.heldElsewhereMessage().isEmpty());
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <sys/mount.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 
@@ -58,6 +59,38 @@ FullDataFolder::~FullDataFolder() {
         qputenv("XDG_DATA_HOME", savedDataHome_);
     else
         qunsetenv("XDG_DATA_HOME");
+}
+
+ReadOnlyFolder::ReadOnlyFolder() {
+    if (!dir_.isValid()) {
+        whyNot_ = QStringLiteral("no temporary folder to make read-only");
+        return;
+    }
+    const QByteArray path = QFile::encodeName(dir_.path());
+    if (::geteuid() == 0) {
+        if (::mount("tmpfs", path.constData(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV,
+                    "size=64k") != 0) {
+            whyNot_ = QStringLiteral("cannot mount a read-only tmpfs here (%1)")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        mounted_ = true;
+    } else if (!QFile::setPermissions(dir_.path(),
+                                      QFileDevice::ReadOwner | QFileDevice::ExeOwner)) {
+        whyNot_ = QStringLiteral("cannot take the write permission off a folder");
+        return;
+    }
+    ready_ = ::access(path.constData(), W_OK) != 0;
+    if (!ready_) whyNot_ = QStringLiteral("the folder can still be written");
+}
+
+ReadOnlyFolder::~ReadOnlyFolder() {
+    if (mounted_) {
+        ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
+    } else {
+        QFile::setPermissions(
+            dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
 }
 
 }  // namespace vantorel::testing

@@ -53,4 +53,27 @@ private:
     QString tempDir_;
 };
 
+// An empty folder that cannot be written, as a read-only drive is: a tmpfs
+// mounted read-only where the test runs as root (root ignores permission
+// bits), a folder without write permission otherwise. isReady() is false
+// when neither can be had (root without the right to mount), and whyNot()
+// says why, so a test can skip with that message.
+class ReadOnlyFolder {
+public:
+    ReadOnlyFolder();
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool isReady() const { return ready_; }
+    QString whyNot() const { return whyNot_; }
+    QString path() const { return dir_.path(); }
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+    bool ready_ = false;
+    QString whyNot_;
+};
+
 }  // namespace vantorel::testing
