@@ -26,7 +26,8 @@ BrandKitViewModel::BrandKitViewModel(BrandKitStore& store, QObject* parent)
 
 void BrandKitViewModel::loadImage() {
     image_ = QImage();
-    if (!values_.logoPath) return;
+    // Only a regular file is read: opening a FIFO would wait for a writer.
+    if (!values_.logoPath || !QFileInfo(*values_.logoPath).isFile()) return;
     QImageReader reader(*values_.logoPath);
     reader.setAutoTransform(true);
     image_ = reader.read();  // a missing or unreadable file leaves no image

@@ -35,8 +35,14 @@ std::optional<Problem> check(const QString& path) {
     const QFileInfo info(path);
     Problem problem;
     problem.fileName = info.fileName();
-    if (!info.isFile()) {
+    if (!info.exists()) {
         problem.kind = Problem::Kind::missing;
+        return problem;
+    }
+    // A FIFO, socket, device or folder is no image, and opening a FIFO would
+    // wait for a writer that never comes: only a regular file is read.
+    if (!info.isFile()) {
+        problem.kind = Problem::Kind::unreadable;
         return problem;
     }
     QImageReader reader(path);

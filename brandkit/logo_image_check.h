@@ -23,7 +23,8 @@ struct Problem {
     QSize size;  // tooLarge only
 };
 
-// None when the image at `path` can be used.
+// None when the image at `path` can be used. Only a regular file (or a link
+// to one) is opened; anything else that exists is unreadable.
 std::optional<Problem> check(const QString& path);
 
 // The sentence shown when the image is chosen, e.g. "“logo.png” is 20000 ×

@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <sys/stat.h>
+
 using namespace vantorel;
 using namespace vantorel::brandkit;
 using LogoPickerTest = vantorel::brandkit::testing::BrandScreenTest;
@@ -29,6 +31,9 @@ TEST_F(LogoPickerTest, AnImageTheExportCannotUseIsRefusedWithASentence) {
     const QString text = writeBytes(userPath(QStringLiteral("notes.png")), "not a picture\n");
     const QString largest =
         vantorel::testing::makeOversizedPng(userPath(QStringLiteral("largest.png")), 8192);
+    // Opening a FIFO waits for a writer: it must be refused unopened.
+    const QString fifo = userPath(QStringLiteral("stall.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const struct {
         QString path;
         std::optional<LogoImageCheck::Problem::Kind> problem;
@@ -46,6 +51,9 @@ TEST_F(LogoPickerTest, AnImageTheExportCannotUseIsRefusedWithASentence) {
          "\u201C"
          "huge.png\u201D is 20000 \u00D7 20000 pixels; a logo can be at most 8192 pixels "
          "on each side. Choose a smaller image."},
+        {fifo, LogoImageCheck::Problem::Kind::unreadable,
+         "\u201C"
+         "stall.png\u201D is not an image that can be read. Choose a PNG or JPEG image."},
         {userPath(QStringLiteral("gone.png")), LogoImageCheck::Problem::Kind::missing,
          "\u201C"
          "gone.png\u201D cannot be found. Choose a PNG or JPEG image."},

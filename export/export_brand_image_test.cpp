@@ -1,6 +1,6 @@
 // A brand kit whose logo ffmpeg cannot read (kept from before images were
-// checked when chosen) fails the export with a sentence naming the image,
-// not with ffmpeg's log.
+// checked when chosen, or a FIFO in its place) fails the export with a
+// sentence naming the image, not with ffmpeg's log or its time limit.
 #include "export/export_service.h"
 #include "media/ffmpeg_error.h"
 #include "testing/media_fixtures.h"
@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 // Failures print texts as text.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -30,6 +32,9 @@ TEST(ExportBrandImage, ALogoFfmpegCannotReadIsNamedInASentence) {
     QFile(empty).open(QIODevice::WriteOnly);
     const QString huge = fx::makeOversizedPng(dir.filePath("huge.png"), 20000);
     ASSERT_FALSE(huge.isEmpty());
+    // A FIFO has no end: ffmpeg reading it would wait until its time limit.
+    const QString fifo = dir.filePath("stall.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
     const struct {
         QString logo;
@@ -44,6 +49,10 @@ TEST(ExportBrandImage, ALogoFfmpegCannotReadIsNamedInASentence) {
          "huge.png\u201D is 20000 \u00D7 20000 pixels; a logo can "
          "be at most 8192 pixels on each side. Choose another image in the brand kit, or turn it "
          "off, and export again."},
+        {fifo,
+         "The brand kit image \u201C"
+         "stall.png\u201D is not an image that can be read. Choose "
+         "another image in the brand kit, or turn it off, and export again."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.logo.toStdString());

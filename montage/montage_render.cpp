@@ -456,6 +456,13 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
         throw media::FFmpegError::stepFailed(
             QStringLiteral("This montage has no moments to put in it; add at least one, then "
                            "export again."));
+    {
+        // A logo or overlay that cannot be drawn is said before any ffmpeg runs.
+        QStringList images;
+        if (request.watermark) images << request.watermark->imagePath;
+        for (const auto& o : request.extraOverlays) images << o.imagePath;
+        render::ExportFailure::refuseUnusableImages(images);
+    }
     const media::VideoSize size = media::probeVideoSize(request.source);
     const auto [w, h] = outputSize(request.settings, size.width, size.height, request.crop);
     const bool hasAudio = media::probeHasAudioStream(request.source);

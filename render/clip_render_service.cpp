@@ -317,6 +317,7 @@ void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& 
     // picture under its captions: refused, in one sentence, before ffmpeg.
     if (request.expectedSource) core::requireUnchanged(*request.expectedSource);
     try {
+        ExportFailure::refuseUnusableImages(overlayImages(request));
         renderAndMix(request, progress, token);
     } catch (const FFmpegError& error) {
         throw ExportFailure::translate(error, overlayImages(request));

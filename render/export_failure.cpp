@@ -46,6 +46,17 @@ FFmpegError translate(const FFmpegError& failure, const QStringList& images) {
     return failure;
 }
 
+void refuseUnusableImages(const QStringList& images) {
+    for (const QString& image : images) {
+        const QFileInfo info(image);
+        if (!info.exists()) continue;
+        if (const auto problem = brandkit::LogoImageCheck::check(image)) {
+            qCWarning(lcFFmpeg).noquote() << "[FFmpeg] Overlay image unusable:" << image;
+            throw FFmpegError::unusableImage(brandkit::LogoImageCheck::exportSentence(*problem));
+        }
+    }
+}
+
 void verifyVideo(const QString& path, double expectedSeconds) {
     if (!QFileInfo::exists(path)) {
         qCWarning(lcFFmpeg).noquote()

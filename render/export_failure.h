@@ -16,6 +16,13 @@ namespace vantorel::render::ExportFailure {
 // `failure` itself.
 media::FFmpegError translate(const media::FFmpegError& failure, const QStringList& images = {});
 
+// Refuses, before ffmpeg is started on them, the images of `images` (the
+// logo and overlays) that exist but cannot be laid over a video: throws
+// FFmpegError::unusableImage with the brand-kit sentence for the first. A
+// FIFO would otherwise hold ffmpeg until its time limit. Missing images are
+// left to the render, which draws without them.
+void refuseUnusableImages(const QStringList& images);
+
 // Checks the video ffmpeg reported finished: it must read back as a video
 // lasting `expectedSeconds` (less a small margin). Throws
 // FFmpegError::exportDiskFull when it is not whole and its drive has no room

@@ -14,6 +14,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace vantorel;
 using media::FFmpegError;
 namespace fx = vantorel::testing;
@@ -92,6 +94,49 @@ TEST(ExportFailure, FfmpegsWordsBecomeTheUsersSentence) {
             EXPECT_EQ(told.userMessage(), c.message);
         }
         EXPECT_LT(told.userMessage().size(), 300) << told.userMessage().toStdString();
+    }
+}
+
+// The images laid over a video are checked before ffmpeg starts: one that
+// is there but is not an image file (a FIFO would hold ffmpeg until its time
+// limit, a folder) is refused with the brand-kit sentence; a missing one is
+// left to the render, which draws without it.
+TEST(ExportFailure, AnOverlayThatIsNoImageFileIsRefusedBeforeFfmpegStarts) {
+    QTemporaryDir dir;
+    QImage fine(16, 16, QImage::Format_ARGB32);
+    fine.fill(Qt::red);
+    const QString fineLogo = dir.filePath("fine.png");
+    ASSERT_TRUE(fine.save(fineLogo));
+    const QString fifo = dir.filePath("stall.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString folder = dir.filePath("folder.png");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString linked = dir.filePath("linked.png");
+    ASSERT_TRUE(QFile::link(fifo, linked));
+
+    const struct {
+        const char* name;
+        QStringList images;
+        QString refused;  // the file the sentence names; empty when nothing is refused
+    } cases[] = {
+        {"a usable logo", {fineLogo}, {}},
+        {"a missing logo", {dir.filePath("gone.png"), fineLogo}, {}},
+        {"a FIFO", {fineLogo, fifo}, "stall.png"},
+        {"a link to a FIFO", {linked}, "linked.png"},
+        {"a folder", {folder}, "folder.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            render::ExportFailure::refuseUnusableImages(c.images);
+            EXPECT_TRUE(c.refused.isEmpty()) << "not refused";
+        } catch (const FFmpegError& error) {
+            EXPECT_EQ(error.kind(), FFmpegError::Kind::unusableImage);
+            EXPECT_EQ(error.userMessage(),
+                      "The brand kit image \u201C" + c.refused +
+                          "\u201D is not an image that can be read. Choose another image in the "
+                          "brand kit, or turn it off, and export again.");
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ui/toggle_switch.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -117,7 +118,8 @@ std::pair<bool, QString> BrandPanel::introOutroStatus(const brandkit::BrandKit& 
 }
 
 bool BrandPanel::isReadableImage(const std::optional<QString>& path) {
-    if (!path || path->isEmpty()) return false;
+    // Only a regular file is read: opening a FIFO would hold the window.
+    if (!path || path->isEmpty() || !QFileInfo(*path).isFile()) return false;
     QImageReader reader(*path);
     const QSize size = reader.size();
     return reader.canRead() && size.width() > 0 && size.height() > 0;
