@@ -30,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -73,9 +74,12 @@ QString readText(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Exports from the editor's own Export into `folder`; the stored burn-in
-// switch is on, so only the editor's own switch can keep captions off.
-QString exportFromEditorWindow(editor::ClipEditorWindow& window, const QString& folder) {
+// Exports from the editor's own Export into `folder`, with the editor
+// hand-off `handoff`; the stored burn-in switch is on, so only the editor's
+// own switch can keep captions off.
+QString exportFromEditorWindow(
+    editor::ClipEditorWindow& window, const QString& folder,
+    exporting::EditorHandoffFormat handoff = exporting::EditorHandoffFormat::off) {
     editor::ClipEditorViewModel& model = window.model();
     window.exportButton()->click();
     exporting::views::ExportSheet* sheet = nullptr;
@@ -95,6 +99,7 @@ QString exportFromEditorWindow(editor::ClipEditorWindow& window, const QString& 
     s.exportSRT = true;
     s.openFolderAfterExport = false;
     s.sendNotification = false;
+    s.setEditorHandoffFormat(handoff);
     sheet->startExport();
     const bool ended = QTest::qWaitFor(
         [&] {
@@ -313,7 +318,8 @@ TEST(EditorExportEndToEnd, TheExportShowsTheEditorsCaptionsVoiceOverAndHook) {
 }
 
 // A clip whose hook is empty exports the hook card the preview shows: the
-// hook line made from the title and the captions.
+// hook line made from the title and the captions. That line is the card's,
+// not the clip's: Final Cut gets no hook note or keyword the clip lacks.
 TEST(EditorExportEndToEnd, AnEmptyHookExportsTheGeneratedHookCard) {
     QTemporaryDir dir;
     QImage still(320, 240, QImage::Format_RGB32);
@@ -369,8 +375,17 @@ TEST(EditorExportEndToEnd, AnEmptyHookExportsTheGeneratedHookCard) {
     model.captionLook().setCaptionsEnabled(false);
     const QString hook = model.effectiveHookText();
     ASSERT_FALSE(hook.isEmpty());
-    const QString file = exportFromEditorWindow(window, dir.filePath("out"));
+    const QString file = exportFromEditorWindow(window, dir.filePath("out"),
+                                                exporting::EditorHandoffFormat::finalCut);
     ASSERT_FALSE(file.isEmpty());
+    const QString document =
+        readText(QFileInfo(file).path() + "/" + QFileInfo(file).completeBaseName() + ".fcpxml");
+    EXPECT_FALSE(document.contains(QStringLiteral("Hook: "))) << document.toStdString();
+    QStringList keywords;
+    const QRegularExpression keyword(QStringLiteral("<keyword [^>]*value=\"([^\"]*)\""));
+    for (auto it = keyword.globalMatch(document); it.hasNext();) keywords << it.next().captured(1);
+    EXPECT_EQ(keywords, (QStringList{QStringLiteral("Vantorel"), core::rawValue(clip.category)}))
+        << document.toStdString();
 
     // The card opens the clip; the picture after it shows none.
     const QImage opening = vantorel::testing::grabFrame(file, 0.5);

@@ -4,7 +4,8 @@ namespace vantorel::exporting {
 
 ExportClip ExportClip::of(const core::Clip& clip) {
     return {clip.id,       clip.title,    model::ClipLook::of(clip),
-            clip.aiReason, clip.category, clip.suggestedHashtags};
+            clip.aiReason, clip.category, clip.suggestedHashtags,
+            QString()};
 }
 
 }  // namespace vantorel::exporting

@@ -109,6 +109,8 @@ render::ClipRenderRequest describeClipRender(Road road, const ExportClip& clip,
                                              const brandkit::BrandKit& kit) {
     model::ClipLook look = clip.look;
     look.captionLines = captionLines;
+    // The card draws its own line; the clip's hook is left to the hand-off.
+    if (!clip.hookCardText.trimmed().isEmpty()) look.hookText = clip.hookCardText;
     render::RenderDestination destination = road == Road::single
                                                 ? render::RenderDestination::post(settings)
                                                 : render::RenderDestination::fileExport(settings);

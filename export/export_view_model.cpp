@@ -312,14 +312,15 @@ void ExportViewModel::startExport(const Start& start) {
     sources.editorCaptions = start.editorCaptions;
     sources.initialCaptions = start.initialCaptions;
     sources.sheetFirstClipId = start.sheetFirstClipId;
-    // The sheet's first clip takes the hook card and text the sheet shows;
-    // every other clip its own stored ones.
+    // The sheet's first clip takes the hook card and card text the sheet
+    // shows; every other clip its own stored ones. The clip's own hook stays
+    // as stored: the hand-off names it, not a line made for the card.
     auto lookOf = [first = start.sheetFirstClipId, card = start.firstClipHookCard,
                    text = start.firstClipHookText](const core::Clip& clip) {
         ExportClip exported = ExportClip::of(clip);
         if (clip.id != first) return exported;
         if (card) exported.look.hookCard = *card;
-        if (!text.trimmed().isEmpty()) exported.look.hookText = text;
+        exported.hookCardText = text;
         return exported;
     };
     launch(

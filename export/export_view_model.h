@@ -104,8 +104,9 @@ public:
         // The id of the sheet's first clip: editor and opener lines only apply to it.
         QUuid sheetFirstClipId;
         captions::CaptionStyle captionStyle;
-        // The hook card and text the sheet's first clip is exported with (the
-        // editor's, as shown); nothing and empty: its stored card and text.
+        // The hook card and the card's line the sheet's first clip is
+        // exported with (the editor's, as shown); nothing and empty: its
+        // stored card and its own hook on it. The clip's hook is not changed.
         std::optional<model::HookCard> firstClipHookCard;
         QString firstClipHookText;
     };

@@ -835,7 +835,9 @@ TEST_F(ExportViewModelTest, ExportSendsWhatTheSheetShows) {
                                       : c.fromEditor ? now.look.hookCard
                                                      : opened.look.hookCard;
         EXPECT_EQ(out.look.hookCard, shown);
-        EXPECT_EQ(out.look.hookText, c.hookText);
+        // The card's line is the card's: the clip keeps its own hook.
+        EXPECT_EQ(out.hookCardText, c.hookText);
+        EXPECT_EQ(out.look.hookText, first.hookText);
         const CaptionLines lines = request.captionsByClip.value(first.id);
         EXPECT_EQ(!lines.empty() && lines.front().text == "beans grow fast", c.editorLines);
     }
@@ -908,8 +910,10 @@ TEST_F(ExportViewModelTest, TheSheetsOwnClipTakesTheShownHookCardAndTheOthersThe
     const BatchExportRequest& request = fake_.requests.front();
     ASSERT_EQ(request.clips.size(), 2u);
     EXPECT_EQ(request.clips[0].look.hookCard, (model::HookCard{true, 1.8}));
-    EXPECT_EQ(request.clips[0].look.hookText, "the editor's hook");
+    EXPECT_EQ(request.clips[0].hookCardText, "the editor's hook");
+    EXPECT_EQ(request.clips[0].look.hookText, "stored hook") << "the hand-off names the clip's";
     EXPECT_EQ(request.clips[1].look.hookCard, (model::HookCard{true, 1.5}));
+    EXPECT_EQ(request.clips[1].hookCardText, "");
     EXPECT_EQ(request.clips[1].look.hookText, "second hook");
     EXPECT_FALSE(request.burnInCaptions);
 }

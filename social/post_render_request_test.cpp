@@ -19,7 +19,9 @@ TEST(PostRenderRequest, TheHookCardIsTheClipsNotTheLastExports) {
 
     exporting::ExportClip withCard = exporting::ExportClip::of(stored);
     withCard.look.hookCard = {true, 1.8};
-    withCard.look.hookText = QStringLiteral("The editor's hook");
+    withCard.hookCardText = QStringLiteral("The editor's hook");
+    exporting::ExportClip ownHook = withCard;
+    ownHook.hookCardText = QStringLiteral("  ");
     const struct {
         const char* name;
         exporting::ExportClip clip;
@@ -30,6 +32,8 @@ TEST(PostRenderRequest, TheHookCardIsTheClipsNotTheLastExports) {
          std::nullopt, std::nullopt},
         {"the editor's card, the caller's settings", withCard,
          exporting::ExportSettings::defaults(), QStringLiteral("The editor's hook")},
+        {"a card without a line of its own shows the clip's hook", ownHook, std::nullopt,
+         QStringLiteral("Water before noon")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -333,7 +333,7 @@ namespace {
 exporting::ExportClip postedClip(const SocialClipContext& ctx) {
     exporting::ExportClip clip = exporting::ExportClip::of(ctx.clip);
     clip.look.hookCard = ctx.hookCard;
-    clip.look.hookText = ctx.effectiveHookText;
+    clip.hookCardText = ctx.effectiveHookText;
     return clip;
 }
 
