@@ -108,7 +108,9 @@ GatheredCaptionLines gatherExportCaptionLines(const ExportCaptionSources& source
     // The user's burn-in switch stands: the lines are gathered for the
     // sidecars and the hand-off whether or not they are drawn in.
     qCInfo(lcExportCaptions).noquote()
-        << "[Export] Loaded captions for" << captionsByClip.size() << "clip(s)";
+        << "[Export] Loaded captions for" << captionsByClip.size()
+        << QStringLiteral("clip(s) \u2014 burnIn=%1")
+               .arg(sources.burnInCaptions ? QStringLiteral("true") : QStringLiteral("false"));
     if (!gathered.withoutTranscript.isEmpty())
         qCWarning(lcExportCaptions).noquote()
             << "[Export] No transcript to caption" << gathered.withoutTranscript.size()

@@ -32,6 +32,9 @@ struct ExportCaptionSources {
     captions::CaptionLines initialCaptions;
     // Editor and opener lines only apply to this clip.
     QUuid sheetFirstClipId;
+    // Whether the run draws the lines into the picture (the sheet's switch);
+    // only the summary line names it.
+    bool burnInCaptions = true;
 };
 
 // An export's caption lines.

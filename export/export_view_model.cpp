@@ -312,6 +312,7 @@ void ExportViewModel::startExport(const Start& start) {
     sources.editorCaptions = start.editorCaptions;
     sources.initialCaptions = start.initialCaptions;
     sources.sheetFirstClipId = start.sheetFirstClipId;
+    sources.burnInCaptions = burnInCaptions_;
     // The sheet's first clip takes the hook card and card text the sheet
     // shows; every other clip its own stored ones. The clip's own hook stays
     // as stored: the hand-off names it, not a line made for the card.

@@ -800,14 +800,12 @@ TEST_F(ExportViewModelTest, ExportSendsWhatTheSheetShows) {
             };
         model.open(opening);
         model.setEditableTitle(c.typed);
-        {
-            ConsoleLines console;
-            model.start();
-            EXPECT_EQ(console.starting("[Export] Export button"),
-                      QStringList{QStringLiteral("[Export] Export button tapped \u2014 starting "
-                                                 "export for %1 clip(s)")
-                                      .arg(c.clips.size())});
-        }
+        ConsoleLines console;
+        model.start();
+        EXPECT_EQ(console.starting("[Export] Export button"),
+                  QStringList{QStringLiteral("[Export] Export button tapped \u2014 starting "
+                                             "export for %1 clip(s)")
+                                  .arg(c.clips.size())});
         EXPECT_EQ(model.screen(), ExportViewModel::Screen::progress);
         model.start();  // a second press while the run goes on
         settle(model);
@@ -829,6 +827,12 @@ TEST_F(ExportViewModelTest, ExportSendsWhatTheSheetShows) {
             EXPECT_EQ(request.fileTitles.value(first.id), *c.fileTitle);
         }
         EXPECT_EQ(request.burnInCaptions, c.burnIn);
+        // The gathering's summary names the burn-in the run was given.
+        EXPECT_EQ(console.starting("[Export] Loaded captions"),
+                  QStringList{QStringLiteral("[Export] Loaded captions for %1 clip(s) \u2014 "
+                                             "burnIn=%2")
+                                  .arg(request.captionsByClip.size())
+                                  .arg(c.burnIn ? "true" : "false")});
         EXPECT_EQ(request.fallbackCaptionStyle.isEnabled, c.styleOn);
         // The hook card the sheet shows; without a look the clip's stored one.
         const model::HookCard shown = !c.look        ? model::HookCard{}
