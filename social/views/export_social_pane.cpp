@@ -457,7 +457,8 @@ void ExportSocialPane::scheduleAll() {
 void ExportSocialPane::showResult(const QString& name, const QString& title, const QString& message,
                                   bool withLink, bool closesSheet) {
     if (dialog_) dialog_->deleteLater();
-    QMessageBox* box = makeAlert(QMessageBox::NoIcon, title, message, QString(), this);
+    // The title heads the box, as the question before the posts does.
+    QMessageBox* box = makeAlert(QMessageBox::NoIcon, title, title, message, this);
     box->setObjectName(name);
     const SocialServices& services = model_->services();
     if (withLink && services.posting) {

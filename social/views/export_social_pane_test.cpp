@@ -81,9 +81,10 @@ TEST_F(ExportPaneTest, SchedulesThreeClipsFifteenMinutesApartAndReplacesThemWhen
     pane->scheduleButton()->click();
     QMessageBox* scheduled = waitForDialog("scheduledAlert", 2000);
     ASSERT_TRUE(scheduled);
-    EXPECT_TRUE(scheduled->text().startsWith("Saved 3 posts on this computer, starting " +
-                                             mediumDateTime(start) + ", spaced"));
-    EXPECT_TRUE(scheduled->text().contains("spaced 15 minutes apart"));
+    EXPECT_EQ(scheduled->text(), "Scheduled");
+    EXPECT_TRUE(scheduled->informativeText().startsWith(
+        "Saved 3 posts on this computer, starting " + mediumDateTime(start) + ", spaced"));
+    EXPECT_TRUE(scheduled->informativeText().contains("spaced 15 minutes apart"));
     auto stored = schedules->loadAll();
     ASSERT_EQ(stored.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
@@ -135,8 +136,12 @@ TEST_F(ExportPaneTest, PostsClipsInTurnAndStopsAtTheFirstFailure) {
 
     QMessageBox* failed = waitForDialog("postFailedAlert");
     ASSERT_TRUE(failed);
-    EXPECT_FALSE(failed->text().isEmpty());
-    EXPECT_EQ(failed->textFormat(), Qt::PlainText);  // the server's words, as they are
+    EXPECT_EQ(failed->text(), "Post Failed");
+    EXPECT_EQ(failed->informativeText(), posting->postingError());
+    EXPECT_FALSE(failed->informativeText().isEmpty());
+    // The server's words, as they are.
+    EXPECT_EQ(failed->findChild<QLabel*>("qt_msgbox_informativelabel")->textFormat(),
+              Qt::PlainText);
     EXPECT_EQ(pane->model().postedCount(), 1);
     EXPECT_EQ(platforms.uploads.load(), 2);  // the third clip is not tried
     // Each clip's upload is a job of its own: the pane holds the second's.
@@ -159,7 +164,8 @@ TEST_F(ExportPaneTest, PostsClipsInTurnAndStopsAtTheFirstFailure) {
     click(waitForDialog("paneConfirmation", 2000), "confirmPost");
     QMessageBox* posted = waitForDialog("postedAlert");
     ASSERT_TRUE(posted);
-    EXPECT_EQ(posted->text(), "Uploaded to YouTube.");
+    EXPECT_EQ(posted->text(), "Posted");
+    EXPECT_EQ(posted->informativeText(), "Uploaded to YouTube.");
     ASSERT_TRUE(posted->findChild<QPushButton*>("viewPost"));
 }
 
@@ -200,7 +206,7 @@ TEST_F(ExportPaneTest, ARunGoesOnToItsLastClipWhenThePaneGoes) {
             platforms.holdUploadNumber = 0;
             QMessageBox* posted = waitForDialog("postedAlert");
             ASSERT_TRUE(posted);
-            EXPECT_EQ(posted->text(), "Uploaded 3 clips to YouTube.");
+            EXPECT_EQ(posted->informativeText(), "Uploaded 3 clips to YouTube.");
             EXPECT_EQ(posted->parentWidget(), again);
         } else {
             pages.reset();  // what closing the sheet does to its pane
@@ -245,7 +251,7 @@ TEST_F(ExportPaneTest, PostsAReelWithItsCaptionCoverAndCollaborators) {
     click(confirm, "confirmPost");
     QMessageBox* posted = waitForDialog("postedAlert");
     ASSERT_TRUE(posted) << posting->postingError().toStdString();
-    EXPECT_EQ(posted->text(), "Posted to @studio.");
+    EXPECT_EQ(posted->informativeText(), "Posted to @studio.");
     click(posted, "viewPost");
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0].toString(), "https://www.instagram.com/reel/abc/");

@@ -603,7 +603,9 @@ void SocialTabView::buildQueueSection(QVBoxLayout* column) {
 void SocialTabView::showAlert(const QString& objectName, const QString& title,
                               const QString& message, bool withLink) {
     if (dialog_) dialog_->deleteLater();
-    QMessageBox* box = makeAlert(QMessageBox::NoIcon, title, message, QString(), this);
+    // The title heads the box, as the question before the post does; the
+    // window's caption is not shown by every desktop.
+    QMessageBox* box = makeAlert(QMessageBox::NoIcon, title, title, message, this);
     box->setObjectName(objectName);
     if (withLink && services_.posting) {
         if (const auto link = openableLink(services_.posting->lastPostedVideoURL())) {

@@ -1,5 +1,6 @@
 #include "social/views/social_tab_view.h"
 
+#include "core/error.h"
 #include "export/model/export_settings.h"
 #include "social/views/account_cards.h"
 #include "social/views/calendar_week_view.h"
@@ -119,7 +120,8 @@ TEST_F(SocialTabTest, PostsTheClipNowAndWithdrawsItsPendingReminder) {
 
     QMessageBox* posted = waitForDialog("postedAlert");
     ASSERT_TRUE(posted) << posting->postingError().toStdString();
-    EXPECT_EQ(posted->text(), "'Water at dawn' was successfully uploaded to YouTube.");
+    EXPECT_EQ(posted->text(), "Posted!");
+    EXPECT_EQ(posted->informativeText(), "'Water at dawn' was successfully uploaded to YouTube.");
     EXPECT_EQ(screenshot(*window, "social-tab-posted.png").isEmpty(), false);
     click(posted, "viewPost");
     ASSERT_EQ(opened.size(), 1);
@@ -406,6 +408,33 @@ TEST_F(SocialTabTest, APostStartedInTheExportSheetRaisesNoAlertInTheTab) {
     EXPECT_FALSE(dialogNamed("postedAlert"));
     EXPECT_FALSE(tab->model()->ownPostRunning());
     EXPECT_EQ(tab->model()->job(), nullptr);  // the sheet's upload is not the tab's
+}
+
+// A failed post says so in the box, above the reason, as the question before
+// it is headed by its title; the reason is shown as written.
+TEST_F(SocialTabTest, AFailedPostIsHeadedByItsTitle) {
+    connectYouTube();
+    restartAccounts();
+    auto window = openTab();
+    posting->setRenderer([](const render::ClipRenderRequest&, const core::CancellationToken&) {
+        throw core::Error(QStringLiteral("Not enough space to render <b>Water at dawn</b>."));
+    });
+    tab->model()->setTitle("Water at dawn");
+    tab->model()->confirmPost();
+    QMessageBox* failed = waitForDialog("postFailedAlert");
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text(), "Post Failed");
+    EXPECT_TRUE(failed->informativeText().contains("<b>Water at dawn</b>"))
+        << failed->informativeText().toStdString();
+    for (const char* name : {"qt_msgbox_label", "qt_msgbox_informativelabel"}) {
+        auto* label = failed->findChild<QLabel*>(name);
+        ASSERT_TRUE(label && label->isVisible()) << name;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+    }
+    EXPECT_FALSE(screenshot(*failed, "social-tab-post-failed.png").isEmpty());
+    ASSERT_EQ(failed->buttons().size(), 1);
+    EXPECT_EQ(failed->buttons().front()->text(), "OK");
+    failed->buttons().front()->click();
 }
 
 // Success is the post's own outcome: a post stopped after an earlier one went
