@@ -176,6 +176,10 @@ AccountCard::AccountCard(SocialPlatform platform, SocialAccountService& accounts
     column->addLayout(row);
     error_ = new QLabel(this);
     error_->setObjectName(QStringLiteral("accountError"));
+    // The account's name and the error may carry the platform's own words:
+    // shown as written, never read as markup.
+    name_->setTextFormat(Qt::PlainText);
+    error_->setTextFormat(Qt::PlainText);
     error_->setWordWrap(true);
     error_->setFont(DS::fontCaption());
     column->addWidget(error_);

@@ -122,6 +122,10 @@ QWidget* SocialSettingsTab::buildSection(Section& s, const QString& name) {
         row->addWidget(w, 0, Qt::AlignVCenter);
     column->addLayout(row);
     s.error = ui::makeLabel({}, ui::DS::fontCaption(), ui::DS::danger, box, true);
+    // The account's name and the error may carry the platform's own words:
+    // shown as written, never read as markup.
+    s.account->setTextFormat(Qt::PlainText);
+    s.error->setTextFormat(Qt::PlainText);
     column->addWidget(s.error);
     s.connect->setObjectName(name + QStringLiteral("ConnectButton"));
     s.cancel->setObjectName(name + QStringLiteral("CancelButton"));

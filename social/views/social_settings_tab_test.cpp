@@ -1,19 +1,24 @@
 #include "social/views/social_settings_tab.h"
 #include "platform/secret_store.h"
 #include "social/social_account_service.h"
+#include "social/social_settings_test_support.h"
 #include "social/views/account_cards.h"
 #include "social/views/social_symbols.h"
 #include "social/views/social_widgets.h"
+#include "testing/test_http_server.h"
 #include "ui/design_tokens.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimeZone>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +73,48 @@ TEST_F(SocialSettingsTabTest, ConnectedAccountsShowTheirNamesAndDisconnectAtOnce
     EXPECT_TRUE(tab.instagram().connect->isVisible());
     EXPECT_FALSE(store.items.contains(SocialAccountService::kInstagramItem));
     EXPECT_EQ(tab.youtube().status->text(), "Connected to YouTube");
+}
+
+// What Meta's server says of a failed sign-in reaches the settings tab and
+// both account cards as written: its angle brackets are text, not markup.
+TEST_F(SocialSettingsTabTest, TheServersWordsShowAsWritten) {
+    using vantorel::testing::HttpRequest;
+    using vantorel::testing::HttpResponse;
+    const QString said = "<b>Object</b> with ID 'oauth' does not exist. <img src=\"x\">";
+    vantorel::testing::TestHttpServer server([&](const HttpRequest& r) -> HttpResponse {
+        if (r.path != "/v22.0/oauth/access_token") return {500, ""};
+        const QJsonObject error{{"message", said}, {"type", "GraphMethodException"}};
+        return {404, QJsonDocument(QJsonObject{{"error", error}}).toJson()};
+    });
+    SocialAccountService accounts(store, testing::settingsFor(server));
+    QUrl dialog;
+    accounts.setBrowserOpener([&](const QUrl& url) { return dialog = url, true; });
+    SocialSettingsTab tab(accounts);
+    AccountCard card(SocialPlatform::instagram, accounts, false);
+    AccountCard compact(SocialPlatform::instagram, accounts, true);
+    accounts.connectInstagram();
+    const QString state = QUrlQuery(dialog).queryItemValue("state");
+    accounts.completeInstagramSignIn(QUrl("vantorel://oauth/instagram?code=c1&state=" + state));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !accounts.isConnectingInstagram(); }, 10000));
+    ASSERT_TRUE(accounts.instagramConnectionError().contains(said))
+        << accounts.instagramConnectionError().toStdString();
+    const struct {
+        const char* name;
+        QLabel* label;
+    } shown[] = {{"settings tab", tab.instagram().error},
+                 {"account card", card.errorLabel()},
+                 {"export pane's card", compact.errorLabel()}};
+    for (const auto& s : shown) {
+        SCOPED_TRACE(s.name);
+        EXPECT_TRUE(s.label->text().contains(said));
+        EXPECT_EQ(s.label->textFormat(), Qt::PlainText);
+    }
+    // The names the platforms give their accounts are theirs too.
+    for (QLabel* name :
+         {tab.instagram().account, tab.youtube().account, card.nameLabel(), compact.nameLabel()})
+        EXPECT_EQ(name->textFormat(), Qt::PlainText);
+    shoot(tab, "social_settings_server_words.png");
+    EXPECT_TRUE(tab.instagram().error->isVisible());
 }
 
 // The notes under the two sections, worded for where the tokens live here.
