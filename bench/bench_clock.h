@@ -4,10 +4,28 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <QTemporaryDir>
+
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 namespace vantorel::bench {
+
+// The run's private folder, removed when the process ends. The lock files the
+// process keeps in its data folder (the temporary folder's lease) are let go
+// only when the static objects end; a folder removed at the end of main()
+// would take them first, and each would be reported as not removable. The
+// removal registered here, before any of them exists, runs after them all.
+// Call it first in main().
+inline QTemporaryDir& scratchFolder() {
+    static QTemporaryDir* folder = nullptr;
+    if (!folder) {
+        folder = new QTemporaryDir;
+        std::atexit([] { delete folder; });
+    }
+    return *folder;
+}
 
 // CPU seconds used so far by this process and the children it has waited
 // for (ffmpeg runs), user and system time together.

@@ -17,6 +17,7 @@
 // is also exported from a copy with the turn baked in, and a frame of each is
 // compared: it prints their mean difference and ends with exit code 1 when
 // the two exports show different regions.
+#include "bench/bench_clock.h"
 #include "bench/render_bench_support.h"
 #include "captions/caption_line.h"
 #include "core/clip_framing.h"
@@ -172,7 +173,7 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Both runs must use the same encoder: keep the software encoder.
     qputenv("VANTOREL_DISABLE_HW_ENCODE", "1");
-    QTemporaryDir dir;
+    const QTemporaryDir& dir = bench::scratchFolder();
     // A private data folder: the run touches no real brand kit or store.
     qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
     QGuiApplication app(argc, argv);
