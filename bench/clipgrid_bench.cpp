@@ -25,6 +25,7 @@
 // memory in use every ten seconds, the peak, and the longest time the event
 // loop was held up.
 
+#include "bench/bench_clock.h"
 #include "clips/clip_card.h"
 #include "clips/clip_grid_logic.h"
 #include "clips/clip_grid_view.h"
@@ -387,7 +388,7 @@ int main(int argc, char** argv) {
     platform::giveLargeBlocksTheirOwnPages();
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QTemporaryDir work;
+    const QTemporaryDir& work = bench::scratchFolder();
     qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
     qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
     QApplication app(argc, argv);

@@ -10,6 +10,7 @@
 // Without a video a 60 s 1080p test picture with a long keyframe interval is
 // made with ffmpeg; the proxy is made the way the application makes it.
 
+#include "bench/bench_clock.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_view_model.h"
 #include "editor/player_backend.h"
@@ -241,7 +242,7 @@ double measureCutPreview(const QString& path, core::DatabaseService& store) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir dir;
+    const QTemporaryDir& dir = bench::scratchFolder();
     // The model's scratch files (cut previews) stay in this run's folder.
     qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
     // The application's media backend, as it sets it at start.

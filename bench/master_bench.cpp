@@ -232,7 +232,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    QTemporaryDir temporary;
+    const QTemporaryDir& temporary = bench::scratchFolder();
     if (!keep.isEmpty() && !QDir().mkpath(keep)) return 2;
     const QDir work(keep.isEmpty() ? temporary.path() : keep);
     qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());

@@ -1083,7 +1083,7 @@ int main(int argc, char** argv) {
     }
     // Settings, caches and temporary audio of the run stay in a private folder
     // (the kept one when asked).
-    QTemporaryDir temporary;
+    const QTemporaryDir& temporary = bench::scratchFolder();
     if (!keep.isEmpty() && !QDir().mkpath(keep)) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(keep));
         return 2;

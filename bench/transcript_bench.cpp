@@ -2,6 +2,7 @@
 // editor's word column and prints how long building, searching and scrolling
 // to words take.
 
+#include "bench/bench_clock.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_view_model.h"
 #include "transcript/project_transcript_sheet.h"
@@ -51,7 +52,7 @@ core::TranscriptSegments hourOfSpeech(int& count) {
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir work;
+    const QTemporaryDir& work = bench::scratchFolder();
     qputenv("XDG_DATA_HOME", work.filePath("data").toUtf8());
     qputenv("XDG_CONFIG_HOME", work.filePath("config").toUtf8());
     QApplication app(argc, argv);

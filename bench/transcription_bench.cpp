@@ -392,7 +392,7 @@ void printRow(const char* name, const Timing& t, double duration) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    QTemporaryDir dir;
+    const QTemporaryDir& dir = bench::scratchFolder();
     qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
     qputenv("XDG_CONFIG_HOME", dir.filePath("config").toUtf8());
     QCoreApplication app(argc, argv);
