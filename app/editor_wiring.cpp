@@ -51,6 +51,9 @@ void wireClipEditor(clips::ClipGridActions& actions) {
 
 editor::ClipEditorWindow* openClipEditor(clips::ClipGridView& grid, const core::Clip& clip,
                                          std::optional<editor::EditorTab> tab) {
+    // The editor plays the clip itself: a card playing under it stops, on
+    // every road in (a card's Edit, "Open & Post" on a reminder).
+    grid.stopInlinePlayback();
     // A failed save is shown in the open editor, where its "Unsaved changes"
     // is; everything else, and whatever comes once it closes, on the window
     // behind it.

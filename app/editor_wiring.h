@@ -26,7 +26,8 @@ namespace vantorel::app {
 // export sheet on the editor's own state.
 void wireClipEditor(clips::ClipGridActions& actions);
 
-// Opens the clip editor over `grid` on `clip`, on `tab` when given.
+// Opens the clip editor over `grid` on `clip`, on `tab` when given; a card
+// of the grid playing inline stops first.
 editor::ClipEditorWindow* openClipEditor(clips::ClipGridView& grid, const core::Clip& clip,
                                          std::optional<editor::EditorTab> tab = std::nullopt);
 

@@ -4,6 +4,7 @@
 #include "app/grid_overlay.h"
 #include "app/transcript_wiring.h"
 
+#include "clips/clip_card.h"
 #include "clips/clip_grid_view.h"
 #include "clips/clip_grid_view_model.h"
 #include "core/database_service.h"
@@ -110,6 +111,31 @@ TEST(EditorWiring, EditOpensTheEditorAndClosingReloadsTheGrid) {
         return !shown.empty() && shown.front().title == QStringLiteral("Second Take");
     }));
     store.close();
+}
+
+// Every road into the editor ("Open & Post" on a reminder among them) stops
+// a card playing inline first: the editor plays the clip itself.
+TEST(EditorWiring, OpeningTheEditorStopsACardPlayingInline) {
+    OneClipProject world(QStringLiteral("Reminder"), QStringLiteral("Planned Post"));
+    clips::ClipGridView grid(world.project, clips::ClipGridActions{}, {});
+    grid.resize(1000, 700);
+    grid.show();
+    grid.viewModel().reloadClips();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid.cards().isEmpty(); }));
+    clips::ClipCard* card = grid.cards().front();
+    grid.beginInlinePlayback(world.clip.id);
+    ASSERT_EQ(grid.playingClipID(), world.clip.id);
+    ASSERT_TRUE(card->isInlinePlaying());
+
+    QPointer<editor::ClipEditorWindow> editor =
+        openClipEditor(grid, world.clip, editor::EditorTab::social);
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_EQ(editor->activeTab(), editor::EditorTab::social);
+    EXPECT_FALSE(grid.playingClipID().has_value());
+    EXPECT_FALSE(card->isInlinePlaying());
+    editor->requestClose();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }));
+    core::DatabaseService::shared().close();
 }
 
 // A save that fails is said in the open editor, beside its "Unsaved

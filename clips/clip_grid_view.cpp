@@ -313,6 +313,10 @@ void ClipGridView::beginInlinePlayback(const QUuid& clipId) {
     setInlinePlaying(clipId);
 }
 
+void ClipGridView::stopInlinePlayback() {
+    if (playingClipID_) setInlinePlaying(std::nullopt);
+}
+
 void ClipGridView::keyPressEvent(QKeyEvent* event) {
     // Esc closes the topmost popup first, then clears the search; the
     // search field and the cards leave Esc to reach this screen.

@@ -134,6 +134,8 @@ public:
 
     // ---- Actions (buttons and cards call these) -------------------------------
     void beginInlinePlayback(const QUuid& clipId);
+    // The card playing inline stops: the editor or a sheet takes over.
+    void stopInlinePlayback();
     void requestDelete(const core::Clip& clip);
     void showWhyThisClip(const core::Clip& clip);
     void requestReAnalysis();
