@@ -56,9 +56,11 @@ MainWindow::MainWindow(const LaunchOptions& options, QWidget* parent)
     connect(&ui::AppErrorHandler::shared(),
             &ui::AppErrorHandler::openLanguageModelSettingsRequested, this,
             [this] { showSettings(true); });
-    // A finished analysis the desktop could not announce: the banner keeps
-    // it until dismissed, and the task bar marks the window until it is
-    // active again (the window manager's urgency hint).
+    // A finished analysis the desktop could not announce: like a desktop
+    // notice, the banner leaves on its own a few seconds after it is seen, so
+    // it does not stay over the grid's toolbar. Seen means the window is in
+    // front; until then it waits, and the task bar marks the window (the
+    // window manager's urgency hint).
     connect(&pipeline::InWindowCompletionNotices::shared(),
             &pipeline::InWindowCompletionNotices::arrived, this,
             [this](const QUuid&, const QString& title, const QString& body, int) {
@@ -66,7 +68,8 @@ MainWindow::MainWindow(const LaunchOptions& options, QWidget* parent)
                 // banner would wait unseen behind it.
                 if (AppState::shared().showBatchQueue()) return;
                 completionBanner_ = title + QStringLiteral(" — ") + body;
-                ui::AppErrorHandler::shared().showBanner(*completionBanner_, std::nullopt, true);
+                ui::AppErrorHandler::shared().showBanner(*completionBanner_, std::nullopt,
+                                                         !isActiveWindow());
                 QApplication::alert(this);
             });
     // A finished run's banner belongs to the screen it finished over: it goes
@@ -100,6 +103,17 @@ void MainWindow::showEvent(QShowEvent* event) {
     if (shownOnce_) return;
     shownOnce_ = true;
     emit rootShown();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    // Back in front: a finished run's banner that waited is seen now, and
+    // leaves on its own as one shown in front does.
+    auto& errors = ui::AppErrorHandler::shared();
+    if (completionBanner_ && errors.isShowingBanner() &&
+        errors.bannerMessage() == completionBanner_ && errors.bannerPersistsUntilDismissed())
+        errors.showBanner(*completionBanner_);
 }
 
 void MainWindow::showMainContent() {

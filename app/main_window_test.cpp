@@ -129,23 +129,43 @@ TEST(MainWindow, ImportCommandsBringTheImportScreenForward) {
 // A 1024×640 window (a 1024-wide screen, or a 1366×768 laptop with panels)
 // holds the import screen and Settings; what does not fit scrolls.
 // A finished analysis the desktop could not announce shows in the window's
-// banner, short count and all, and stays until the user dismisses it.
+// banner, short count and all. Like a desktop notice it leaves on its own a
+// few seconds after it is seen, so it never stays over the grid's toolbar:
+// at once in a window in front; behind another window, it waits until the
+// window is in front again.
 TEST(MainWindow, ShowsTheCompletionNoticeTheDesktopCouldNot) {
     MainWindow window(LaunchOptions::parse({QStringLiteral("-uitest-skip-onboarding")}));
     window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     auto& errors = AppErrorHandler::shared();
     errors.dismissBanner();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingBanner(); }, 5000));
+    auto& notices = vantorel::pipeline::InWindowCompletionNotices::shared();
     const QString body = QStringLiteral("Found 1 of 5 clips \"Talk\"");
-    vantorel::pipeline::InWindowCompletionNotices::shared().announce(
-        QUuid::createUuid(), QStringLiteral("✅ Clip Analysis Complete"), body, 1);
+    notices.announce(QUuid::createUuid(), QStringLiteral("✅ Clip Analysis Complete"), body, 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingBanner(); }, 5000));
     ASSERT_TRUE(errors.bannerMessage().has_value());
     EXPECT_TRUE(errors.bannerMessage()->startsWith(QStringLiteral("✅ Clip Analysis Complete")));
     EXPECT_TRUE(errors.bannerMessage()->endsWith(body));
-    EXPECT_TRUE(errors.bannerPersistsUntilDismissed());
-    errors.dismissBanner();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingBanner(); }, 5000));
+    EXPECT_FALSE(errors.bannerPersistsUntilDismissed());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingBanner(); },
+                                3 * AppErrorHandler::kBannerTimeoutMs));
+
+    QWidget other;
+    other.resize(200, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ASSERT_FALSE(window.isActiveWindow());
+    notices.announce(QUuid::createUuid(), QStringLiteral("✅ Clip Analysis Complete"), body, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errors.isShowingBanner(); }, 5000));
+    EXPECT_TRUE(errors.bannerPersistsUntilDismissed()) << "unseen, it waits";
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.bannerPersistsUntilDismissed(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !errors.isShowingBanner(); },
+                                3 * AppErrorHandler::kBannerTimeoutMs));
 }
 
 // The banner of a finished run stays with the screen it finished over: it
