@@ -133,25 +133,33 @@ struct Step {
     // The step's end, beyond its motion (a screen that comes, a run that ends).
     std::function<bool()> reached = [] { return true; };
     int reachMs = 10000;
+    // Whether the step's controls come through a motion of their own (a fade,
+    // a slide), which the X server must show part-way.
+    bool moves = false;
 };
 
-// Whether anything in the window is on its way in or out: an animation that
-// ends (what repeats, a pulse or a turning indicator, does not), or a widget
-// faded, moved or scaled by a paint effect (an effect left at rest does not
-// count).
-bool nothingMoves(QWidget* window) {
-    for (QAbstractAnimation* a : window->findChildren<QAbstractAnimation*>())
-        if (a->state() == QAbstractAnimation::Running && a->totalDuration() >= 0) return false;
+// Whether a widget of the window is drawn away from rest (faded, moved or
+// scaled by a paint effect); an effect left at rest does not count.
+bool somethingIsAway(QWidget* window) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisible()) continue;
         if (auto* motion = qobject_cast<ui::MotionEffect*>(w->graphicsEffect());
             motion && !motion->isRest())
-            return false;
+            return true;
         if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
             fade && fade->isEnabled() && fade->opacity() < 1)
-            return false;
+            return true;
     }
-    return true;
+    return false;
+}
+
+// Whether anything in the window is on its way in or out: an animation that
+// ends (what repeats, a pulse or a turning indicator, does not), or a widget
+// drawn away from rest.
+bool nothingMoves(QWidget* window) {
+    for (QAbstractAnimation* a : window->findChildren<QAbstractAnimation*>())
+        if (a->state() == QAbstractAnimation::Running && a->totalDuration() >= 0) return false;
+    return !somethingIsAway(window);
 }
 
 QString shotPath(const QString& step, const char* kind) {
@@ -164,7 +172,7 @@ QString shotPath(const QString& step, const char* kind) {
 // then compares it once with what the widgets draw: the
 // comparison turns effects off and on, which repaints, so it comes last.
 // False (with both pictures saved) when they differ.
-bool showsWhatItDraws(QWidget* window, const Step& step, QString* why) {
+bool showsWhatItDraws(QWidget* window, const Step& step, QString* why, QImage* shown) {
     const auto areas = [&] {
         std::vector<std::pair<QWidget*, QRect>> found;
         for (QWidget* control : step.controls())
@@ -190,6 +198,7 @@ bool showsWhatItDraws(QWidget* window, const Step& step, QString* why) {
         },
         6000);
     const QImage fresh = drawnAfresh(window);
+    *shown = screen;
     screen.save(shotPath(step.name, "screen"));
     fresh.save(shotPath(step.name, "drawn"));
     // A caret blinking or a level meter moving keeps a control from ever
@@ -210,6 +219,41 @@ bool showsWhatItDraws(QWidget* window, const Step& step, QString* why) {
         }
     }
     return true;
+}
+
+// The steps whose controls come through a motion of their own, besides the
+// editor's tab switches. (The export sheet and the other sheets are dialogs,
+// which the window manager puts up.)
+const QStringList kMovingSteps = {QStringLiteral("file accepted"), QStringLiteral("bad address"),
+                                  QStringLiteral("analysis"), QStringLiteral("editor")};
+
+// A motion the X server shows moves: among the frames it showed on the way,
+// one of the step's controls is neither as it was before nor as it ends. A
+// motion drawn in one frame (a paint effect left around another) shows only
+// the two ends. Too few frames caught on a slow machine tell nothing.
+void expectShownPartWay(const Step& step, QWidget* window, const QImage& before,
+                        const std::vector<QImage>& moving, const QImage& after) {
+    if (moving.size() < 3) {
+        qInfo() << "[Test]" << step.name << "moved past in" << moving.size()
+                << "frame(s); too few to tell whether it was drawn part-way";
+        return;
+    }
+    int partWay = 0;
+    for (const QImage& frame : moving) {
+        for (QWidget* control : step.controls()) {
+            if (!control || control->window() != window) continue;
+            const QRect area(control->mapTo(window, QPoint(0, 0)), control->size());
+            // A panel of a few lines of text differs in few of its pixels.
+            const bool fromBefore = before.isNull() || differingShare(frame, before, area) > 0.004;
+            if (fromBefore && differingShare(frame, after, area) > 0.004) {
+                ++partWay;
+                break;
+            }
+        }
+    }
+    if (partWay > 0) moving[moving.size() / 2].save(shotPath(step.name, "moving"));
+    EXPECT_GT(partWay, 0) << "of " << moving.size()
+                          << " frames shown while it moved, none was part-way";
 }
 
 template <typename T>
@@ -420,8 +464,12 @@ TEST(DesktopDrawing, EveryStepOfTheRoadShowsWhatItsWidgetsDraw) {
                      }});
 
     takePainterComplaints();
+    for (Step& step : steps)
+        step.moves = step.name.startsWith(QLatin1String("tab ")) ? step.name != "tab Captions"
+                                                                 : kMovingSteps.contains(step.name);
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name.toStdString());
+        const QImage before = step.moves ? onScreen(window.get()) : QImage();
         step.act();
         ASSERT_TRUE(QTest::qWaitFor(step.reached, step.reachMs)) << "the step never ended";
         QString why;
@@ -429,11 +477,26 @@ TEST(DesktopDrawing, EveryStepOfTheRoadShowsWhatItsWidgetsDraw) {
         QWidget* shown = window.get();
         for (QWidget* control : step.controls())
             if (control && control->window() != window.get()) shown = control->window();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return nothingMoves(shown); }, 10000))
+        // What the X server shows while a widget is on its way.
+        std::vector<QImage> moving;
+        QElapsedTimer sinceLast;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (nothingMoves(shown)) return true;
+                if (step.moves && somethingIsAway(shown) &&
+                    (!sinceLast.isValid() || sinceLast.elapsed() >= 25)) {
+                    sinceLast.start();
+                    moving.push_back(onScreen(shown));
+                }
+                return false;
+            },
+            10000))
             << "its motion never ended";
-        EXPECT_TRUE(showsWhatItDraws(shown, step, &why))
+        QImage after;
+        EXPECT_TRUE(showsWhatItDraws(shown, step, &why, &after))
             << why.toStdString() << " (pictures: " << shotPath(step.name, "screen").toStdString()
             << ")";
+        if (step.moves) expectShownPartWay(step, shown, before, moving, after);
         const QStringList complaints = takePainterComplaints();
         EXPECT_TRUE(complaints.isEmpty())
             << complaints.size()

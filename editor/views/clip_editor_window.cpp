@@ -442,12 +442,17 @@ void ClipEditorWindow::selectTab(EditorTab tab) {
     }
     if (shown) {
         // The panel fades in through an effect that comes off when it is in.
-        if (onScreen && !sameTab && shown->isHidden() && ui::setMotionOpacity(shown, 0)) {
+        // A panel shown for the first time is laid out before its fade
+        // starts, so the fade is not spent on that.
+        const bool fades =
+            onScreen && !sameTab && shown->isHidden() && ui::setMotionOpacity(shown, 0);
+        shown->show();
+        if (fades) {
+            if (QLayout* layout = shown->layout()) layout->activate();
             ui::animateValue(
                 shown, kPanelFade, 0.0, 1.0, tabSwitchCurve(),
                 [shown](const QVariant& v) { ui::setMotionOpacity(shown, v.toDouble()); });
         }
-        shown->show();
     }
     if (wordTrimColumn_ && (trimChanged || !onScreen))
         showWordTrimColumn(tab == EditorTab::trim, onScreen);
