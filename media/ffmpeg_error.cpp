@@ -1,6 +1,6 @@
 #include "media/ffmpeg_error.h"
 
-#include "core/number_format.h"
+#include "core/disk_space.h"
 
 #include <QDir>
 
@@ -59,12 +59,8 @@ FFmpegError FFmpegError::binaryNotFound() {
 }
 
 FFmpegError FFmpegError::diskSpaceInsufficient(qint64 required, qint64 available) {
-    constexpr double kGiB = 1073741824.0;
-    return {Kind::diskSpaceInsufficient,
-            QStringLiteral("Insufficient disk space. Need %1 GB, only %2 GB available.")
-                .arg(core::fixed(static_cast<double>(required) / kGiB, 1),
-                     core::fixed(static_cast<double>(available) / kGiB, 1)),
-            {}};
+    return {
+        Kind::diskSpaceInsufficient, core::DiskSpace::shortageSentence(required, available), {}};
 }
 
 FFmpegError FFmpegError::exportDiskFull() {

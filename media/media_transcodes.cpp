@@ -1,6 +1,7 @@
 #include "media/media_transcodes.h"
 
 #include "core/app_paths.h"
+#include "core/disk_space.h"
 #include "core/number_format.h"
 #include "media/ffmpeg_error.h"
 #include "media/media_logging.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QUuid>
 
 #include <fcntl.h>
@@ -348,9 +348,9 @@ void checkDiskSpace(qint64 requiredBytes, qint64 availableBytes) {
 }
 
 void availableDiskSpaceBytes(qint64 requiredBytes) {
-    const QStorageInfo storage(QDir::homePath());
-    const qint64 available = storage.isValid() ? std::max<qint64>(storage.bytesAvailable(), 0) : 0;
-    checkDiskSpace(requiredBytes, available);
+    // The master, proxies and audio go to the data folder, whose drive need
+    // not be the home folder's (XDG_DATA_HOME moves it).
+    checkDiskSpace(requiredBytes, core::DiskSpace::availableBytes(core::AppPaths::dataDir()));
 }
 
 }  // namespace vantorel::media

@@ -119,8 +119,8 @@ CFRMasterResult makeCFRMaster(
 void makeEditingProxy(const QString& sourcePath, const QString& outputPath,
                       const core::CancellationToken& token = core::CancellationToken::none());
 
-// Throws FFmpegError::diskSpaceInsufficient when the volume of the home folder
-// has fewer than `requiredBytes` available.
+// Throws FFmpegError::diskSpaceInsufficient when the drive that holds the
+// application's data folder has fewer than `requiredBytes` available.
 void availableDiskSpaceBytes(qint64 requiredBytes);
 // The check itself, for a known available amount.
 void checkDiskSpace(qint64 requiredBytes, qint64 availableBytes);

@@ -1,17 +1,11 @@
 #include "ui/app_error.h"
 
+#include "core/disk_space.h"
 #include "core/error.h"
 
 #include <QObject>
 
 namespace vantorel::ui {
-
-namespace {
-// One decimal with '.', whatever the user's locale.
-QString gigabytes(qint64 bytes) {
-    return QString::number(static_cast<double>(bytes) / 1073741824.0, 'f', 1);
-}
-}  // namespace
 
 AppError AppError::from(const std::exception& error) {
     return generic(core::userMessage(error));
@@ -27,8 +21,7 @@ QString AppError::description() const {
         case Kind::llmParseFailed:
             return QStringLiteral("AI analysis error: ") + text_;
         case Kind::diskSpaceInsufficient:
-            return QStringLiteral("Insufficient disk space. Need %1 GB, only %2 GB available.")
-                .arg(gigabytes(required_), gigabytes(available_));
+            return core::DiskSpace::shortageSentence(required_, available_);
         case Kind::unsupportedCodec:
             return QStringLiteral("Unsupported codec: ") + text_ +
                    QStringLiteral(". Try converting to MP4 first.");
