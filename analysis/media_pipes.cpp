@@ -2,6 +2,7 @@
 
 #include "analysis/analysis_error.h"
 #include "analysis/analysis_logging.h"
+#include "core/disk_space.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_failure.h"
 #include "media/ffmpeg_runner.h"
@@ -221,6 +222,10 @@ std::unique_ptr<QTemporaryDir> stillFolder(const StillFrames* stills) {
     if (!folder->isValid()) {
         qCWarning(lcAnalysis) << "[Scan] no scratch folder for the sampled frames:"
                               << folder->errorString();
+        if (core::DiskSpace::saysDiskFull(folder->errorString())) {
+            throw AnalysisError(media::FFmpegFailure::sentence(
+                folder->errorString(), QStringLiteral("Reading the video's frames"), {}));
+        }
         return nullptr;
     }
     return folder;
@@ -271,6 +276,20 @@ AnalysisError undecodable(const QString& activity, const QString& path,
     media::FFmpegFailure::RunFiles files;
     files.inputs << path;
     return AnalysisError(media::FFmpegFailure::sentence(log, activity, files));
+}
+
+// A read whose sampled frames could not be written for want of room: the
+// scans would go on with frames missing and the run find fewer clips, so it
+// stops with the sentence for a full disk (ffmpeg may still end with 0). The
+// stills' files are still there, so the nearly full folder is named.
+void throwIfDiskFull(const QString& activity, const QString& path,
+                     const QByteArray& standardError) {
+    const QString log = QString::fromUtf8(standardError).trimmed();
+    if (!media::FFmpegFailure::saysDiskFull(log)) return;
+    qCWarning(lcAnalysis).noquote() << "[Scan]" << activity << "ran out of disk space:" << log;
+    media::FFmpegFailure::RunFiles files;
+    files.inputs << path;
+    throw AnalysisError(media::FFmpegFailure::sentence(log, activity, files));
 }
 
 // The picture scans look at frames at most 256 px wide, and the motion
@@ -367,6 +386,7 @@ int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& r
         gridReadArguments(path, {}, gridFilter(request, width, height), request.format, picks,
                           stills, stillSize),
         [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);
+    throwIfDiskFull(QStringLiteral("Reading the video's frames"), path, result.standardError);
     if (stills) {
         std::vector<std::optional<platform::ImageFrame>> own(stills->times.size());
         std::vector<std::optional<platform::ImageFrame>> carried(stills->times.size());
@@ -487,6 +507,7 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
             QStringLiteral("Reading the video's frames"),
             gridReadArguments(path, input, filter, request.format, picks, stills, stillSize),
             [&](const QByteArray& chunk) { assembler.feed(chunk); }, stop);
+        throwIfDiskFull(QStringLiteral("Reading the video's frames"), path, result.standardError);
         if (stills && result.succeeded()) {
             collectStills(picks, *stills, stillSize, ownStills, carriedStills);
         } else if (stills) {

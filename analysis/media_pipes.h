@@ -74,9 +74,10 @@ struct StillFrames {
 
 // Streams the kept frames of the grid to onFrame (kept index, time, frame) on
 // the calling thread, reusing one frame buffer. Returns the number of frames.
-// Throws AnalysisError when ffmpeg is missing, the file has no picture or
-// ffmpeg fails before delivering any frame; CancelledError when cancelled.
-// With `stills` the same decode also gives those frames.
+// Throws AnalysisError when ffmpeg is missing, the file has no picture,
+// ffmpeg fails before delivering any frame or the stills cannot be written
+// for want of disk space (the full-disk sentence); CancelledError when
+// cancelled. With `stills` the same decode also gives those frames.
 int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& request,
                const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
                const core::CancellationToken& token = core::CancellationToken::none(),
@@ -110,8 +111,9 @@ FrameParts framePartsFor(double duration, int cores);
 // by its own single-threaded ffmpeg run: one decoder cannot spread a stream of
 // frames that each depend on the last over many cores, several stretches can.
 // onFrame is called from several threads at once and must be thread-safe.
-// A stretch that stops early leaves its other frames out (logged); the read
-// fails only when no frame at all can be decoded. One decoder, or a video of
+// A stretch that stops early leaves its other frames out (logged; a full disk
+// stops the read, as readFrames says); the read fails only when no frame at
+// all can be decoded. One decoder, or a video of
 // one stretch, is read as readFrames reads it, on the calling thread. With
 // `stills` each stretch's decoder also gives the frames of the times that
 // fall in its stretch (and the next stretch's decoder the first frame of its

@@ -2,10 +2,14 @@
 #include "analysis/analysis_error.h"
 #include "analysis/scan_test_media.h"
 
+#include "core/app_paths.h"
 #include "testing/media_fixtures.h"
+#include "testing/scoped_env.h"
+#include "testing/small_disk.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -264,6 +268,48 @@ TEST(MediaPipes, StillsFromTheReadAreTheFramesOfASeek) {
                 EXPECT_EQ(stills.frames[i]->height, 72);
                 EXPECT_TRUE(stills.frames[i]->pixels == seek->pixels);
             }
+        }
+    }
+}
+
+// Sampled frames that cannot be written for want of room stop the read with
+// the sentence for a full disk, naming the temporary folder: a scan that went
+// on without them would find fewer clips and say nothing (ffmpeg ends with 0).
+TEST(MediaPipes, ANearlyFullDataFolderStopsTheReadInOneSentence) {
+    QTemporaryDir dir;
+    const QString path = vantorel::testing::makeVideo(
+        dir.filePath("src.mp4"), {.seconds = 4.0, .width = 320, .height = 240});
+    ASSERT_FALSE(path.isEmpty());
+    const MediaInfo info = probeMedia(path);
+    vantorel::testing::SmallDisk disk(2 * 1024 * 1024);
+    if (!disk.isMounted()) GTEST_SKIP() << disk.whyNot().toStdString();
+    vantorel::testing::ScopedEnv dataHome("XDG_DATA_HOME", disk.filePath("data").toUtf8());
+    const QString temp = vantorel::core::AppPaths::tempDir();
+    ASSERT_TRUE(QDir().mkpath(temp));
+    disk.fill(64 * 1024);  // room for a frame or two of the ten asked
+    const QString sentence =
+        QStringLiteral(
+            "Reading the video's frames stopped because the drive that holds \"%1\" is full; "
+            "free some space there and try again.")
+            .arg(temp);
+    FrameRequest request;
+    request.grid = {2.0, 1, 1};
+    const FrameParts stretches{2.0, 2, false};
+    for (const bool inParts : {false, true}) {
+        SCOPED_TRACE(inParts ? "in stretches" : "in one read");
+        StillFrames stills;
+        stills.times = evenlySpacedTimes(info.duration, 10);
+        stills.maxWidth = 320;
+        stills.maxHeight = 240;
+        const auto ignore = [](int, double, const vantorel::platform::ImageFrame&) {};
+        try {
+            if (inParts)
+                readFramesInParts(path, info, request, stretches, ignore, {}, &stills);
+            else
+                readFrames(path, info, request, ignore, {}, &stills);
+            ADD_FAILURE() << "the read went on without its frames";
+        } catch (const AnalysisError& error) {
+            EXPECT_EQ(error.userMessage().toStdString(), sentence.toStdString());
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "pipeline/source_check.h"
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
+#include "testing/scoped_env.h"
 #include "testing/small_disk.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +209,36 @@ TEST(RunFailureTest, AFullDataFolderIsOneSentenceAboutDiskSpace) {
     const auto state = setup.store.projectAnalysisState(project.id);
     EXPECT_EQ(state.state, core::ProjectAnalysisState::failed);
     EXPECT_EQ(state.error.toStdString(), sentence.toStdString());
+}
+
+// A data folder with room for the audio but not for the picture scan's
+// sampled frames fails the run with the full-disk sentence, not a run
+// "completed" with fewer clips.
+TEST(RunFailureTest, ANearlyFullDataFolderFailsThePictureScanInOneSentence) {
+    QTemporaryDir media;
+    const QString video = vt::makeVideo(media.filePath("talk.mp4"), {.seconds = 3.0});
+    ASSERT_FALSE(video.isEmpty());
+    vt::SmallDisk disk(8 * 1024 * 1024);
+    if (!disk.isMounted()) GTEST_SKIP() << disk.whyNot().toStdString();
+    vt::ScopedEnv dataHome("XDG_DATA_HOME", disk.filePath("data").toUtf8());
+    const QString temp = core::AppPaths::tempDir();
+    ASSERT_TRUE(QDir().mkpath(temp));
+    disk.fill(160 * 1024);  // the 3 s of 16-kHz audio fit, the frames do not
+    RunSetup setup;
+    const core::Project project = setup.project(video);
+    ProcessingOptions options;
+    options.maxClips = 3;
+    AnalysisRun run(project, options, setup.services);
+    const RunOutcome outcome = run.run();
+    const QString sentence =
+        QStringLiteral(
+            "Reading the video's frames stopped because the drive that holds \"%1\" is full; "
+            "free some space there and try again.")
+            .arg(temp);
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::failed);
+    EXPECT_EQ(outcome.error.toStdString(), sentence.toStdString());
+    EXPECT_EQ(setup.store.projectAnalysisState(project.id).error.toStdString(),
+              sentence.toStdString());
 }
 
 // A finished run records "complete"; a stopped one leaves what was recorded.
