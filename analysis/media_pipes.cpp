@@ -315,6 +315,59 @@ void requirePicture(const MediaInfo& info) {
     }
 }
 
+// The first picture of the file, scaled and converted, read from its start
+// without a seek (a seek in a Matroska file whose picture is one frame finds
+// none) and without the grid's frame-rate filter (which gives nothing for a
+// single frame); nothing when there is none.
+std::optional<platform::ImageFrame> firstPicture(const QString& path, int width, int height,
+                                                 platform::PixelFormat format,
+                                                 const core::CancellationToken& token) {
+    std::optional<platform::ImageFrame> picture;
+    platform::FrameAssembler assembler(width, height, format,
+                                       [&](const platform::ImageFrame& frame) {
+                                           if (!picture) picture = frame;
+                                       });
+    run(
+        QStringLiteral("Reading the video's picture"),
+        {QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"), QStringLiteral("error"),
+         QStringLiteral("-nostdin"), QStringLiteral("-threads"), QStringLiteral("1"),
+         QStringLiteral("-i"), path, QStringLiteral("-map"), QStringLiteral("0:v:0"),
+         QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-vf"),
+         scaleFilter(width, height, format), QStringLiteral("-f"), QStringLiteral("rawvideo"),
+         QStringLiteral("-pix_fmt"), pixFmt(format), QStringLiteral("pipe:1")},
+        [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);
+    return picture;
+}
+
+// A read of the grid that gave no frame at all: a file whose picture is one
+// still (a song with its cover, a talk over one slide) is that still at every
+// time of the grid and for every sampled time below its length, as a player
+// shows it. Returns the frames given, 0 when the file has no picture to read.
+int holdStill(const QString& path, const MediaInfo& info, const FrameRequest& request,
+              const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
+              const core::CancellationToken& token, StillFrames* stills) {
+    const auto [width, height] =
+        scaledFrameSize(info.width, info.height, request.maxWidth, request.maxHeight);
+    const auto picture = firstPicture(path, width, height, request.format, token);
+    if (!picture) return 0;
+    std::vector<double> times = gridTimesBelow(request.grid, info.duration);
+    if (times.empty()) times.push_back(0.0);
+    qCInfo(lcAnalysis).noquote()
+        << QStringLiteral("[Scan] the picture is one still, held for %1 frame(s) of the grid")
+               .arg(times.size());
+    for (std::size_t j = 0; j < times.size(); ++j) onFrame(int(j), times[j], *picture);
+    if (stills) {
+        stills->frames.assign(stills->times.size(), std::nullopt);
+        const auto [w, h] =
+            scaledFrameSize(info.width, info.height, stills->maxWidth, stills->maxHeight);
+        const auto still = firstPicture(path, w, h, stills->format, token);
+        for (std::size_t i = 0; still && i < stills->times.size(); ++i) {
+            if (stills->times[i] < info.duration || info.duration <= 0.0) stills->frames[i] = still;
+        }
+    }
+    return int(times.size());
+}
+
 }  // namespace
 
 MediaInfo probeMedia(const QString& path, const core::CancellationToken& token) {
@@ -392,6 +445,9 @@ int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& r
         std::vector<std::optional<platform::ImageFrame>> carried(stills->times.size());
         collectStills(picks, *stills, stillSize, own, carried);
         settleStills(*stills, own, carried);
+    }
+    if (count == 0) {
+        if (const int held = holdStill(path, info, request, onFrame, token, stills)) return held;
     }
     if (!result.succeeded()) {
         if (count == 0)
@@ -552,6 +608,9 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
             if (unsettled[i]) carriedStills[i].reset();
         settleStills(*stills, ownStills, carriedStills);
     }
+    if (delivered == 0) {
+        if (const int held = holdStill(path, info, request, onFrame, token, stills)) return held;
+    }
     if (delivered == 0 && !stoppedEarly.empty())
         throw undecodable(QStringLiteral("Reading the video's frames"), path, firstError);
     for (const auto& line : stoppedEarly)
@@ -617,6 +676,14 @@ std::vector<platform::ImageFrame> grabFrames(const QString& path, const MediaInf
     const auto result = run(
         QStringLiteral("Reading frames of the video"), arguments,
         [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);
+    if (frames.empty()) {
+        // A still: no seek finds its one frame but the one at its start.
+        if (const auto still = firstPicture(path, width, height, format, token)) {
+            for (const double t : times)
+                if (t < info.duration || info.duration <= 0.0) frames.push_back(*still);
+            if (!frames.empty()) return frames;
+        }
+    }
     if (!result.succeeded() && frames.empty())
         throw undecodable(QStringLiteral("Reading frames of the video"), path,
                           result.standardError);

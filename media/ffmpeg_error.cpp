@@ -1,6 +1,7 @@
 #include "media/ffmpeg_error.h"
 
 #include "core/disk_space.h"
+#include "core/number_format.h"
 
 #include <QDir>
 
@@ -94,6 +95,17 @@ FFmpegError FFmpegError::exportFileRemoved(const QString& folder) {
                            "nothing was saved; export again.")
                 .arg(QDir::toNativeSeparators(folder)),
             folder};
+}
+
+FFmpegError FFmpegError::exportWrongLength(double seconds, double expectedSeconds,
+                                           const QString& detail) {
+    return {Kind::exportIncomplete,
+            QStringLiteral("The exported video came out %1 s long where the clip lasts %2 s, so "
+                           "it was not saved. The source video's picture and sound may not line "
+                           "up there: try another part of it, or a copy that plays right in a "
+                           "video player.")
+                .arg(core::fixed(seconds, 2), core::fixed(expectedSeconds, 2)),
+            detail};
 }
 
 FFmpegError FFmpegError::unusableImage(const QString& sentence) {

@@ -54,6 +54,10 @@ public:
     // An export whose unfinished file in `folder` was removed by someone else
     // before it was done.
     static FFmpegError exportFileRemoved(const QString& folder);
+    // An export whose picture came out longer than its clip (or than the
+    // sound it was cut with): not a clip of the length asked for.
+    static FFmpegError exportWrongLength(double seconds, double expectedSeconds,
+                                         const QString& detail);
     // An image the export lays over the video that ffmpeg cannot use; the
     // sentence names it and what to do.
     static FFmpegError unusableImage(const QString& sentence);

@@ -174,6 +174,7 @@ std::optional<MediaInfo> parseMediaInfo(const QByteArray& ffprobeJson) {
         info.height = std::max(0, stream.value(QStringLiteral("height")).toInt());
         info.rotation = rotationOf(stream);
         info.frameRate = frameRateOf(stream);
+        info.videoDuration = seconds(stream.value(QStringLiteral("duration")));
         if (info.duration <= 0.0) info.duration = seconds(stream.value(QStringLiteral("duration")));
     }
     return info;
@@ -259,6 +260,19 @@ bool probeHasAudioStream(const QString& path) {
 double probeDuration(const QString& path) {
     const auto info = probeIfAvailable(path);
     return info ? info->duration : 0.0;
+}
+
+bool probeIsStillPicture(const QString& path) {
+    try {
+        const QString out = runProbe({"-v", "error", "-select_streams", "v:0", "-read_intervals",
+                                      "%+#2", "-count_packets", "-show_entries",
+                                      "stream=nb_read_packets", "-of", "csv=p=0", path});
+        return out.trimmed() == QLatin1String("1");
+    } catch (const FFmpegError& error) {
+        qCInfo(lcFFmpeg).noquote()
+            << "[FFmpeg] Picture not counted, taken as moving: " + error.userMessage();
+        return false;
+    }
 }
 
 double probeFrameRate(const QString& path) {

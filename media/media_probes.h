@@ -34,6 +34,7 @@ struct MediaInfo {
     double frameRate = 0.0;
     QString videoCodec;  // ffprobe's codec names ("h264", "aac"); empty when absent
     QString audioCodec;
+    double videoDuration = 0.0;  // the picture stream's own length; 0 when it does not say
     double audioDuration = 0.0;  // the first sound stream's own length; 0 when it does not say
     int audioSampleRate = 0;
     int audioChannels = 0;
@@ -66,6 +67,12 @@ bool probeHasAudioStream(const QString& path);
 // Container duration in seconds; 0 when unknown or ffprobe is absent.
 // Throws FFmpegError when ffprobe fails on the file.
 double probeDuration(const QString& path);
+
+// True when the first video stream holds one picture only (a still over a
+// sound track, as a song with its cover or a talk with one slide can be): a
+// read of at most two of its packets finds one. False when the file has no
+// picture or the probe fails.
+bool probeIsStillPicture(const QString& path);
 
 // Nominal frame rate of the first video stream (as MediaInfo::frameRate); 30
 // whenever it cannot be read.

@@ -241,6 +241,28 @@ TEST(RunFailureTest, ANearlyFullDataFolderFailsThePictureScanInOneSentence) {
               sentence.toStdString());
 }
 
+// One picture over a longer sound (a song with its cover) is analysed as a
+// still, as MP4 and as Matroska (where the picture scan failed with FFmpeg's
+// generic sentence).
+TEST(RunFailureTest, OnePictureOverSoundIsAnalysedAsAStill) {
+    QTemporaryDir media;
+    for (const char* suffix : {"mp4", "mkv"}) {
+        SCOPED_TRACE(suffix);
+        const QString video = vt::makeVideoWithShortSound(
+            media.filePath(QStringLiteral("cover.%1").arg(suffix)), 0.04, 8.0);
+        ASSERT_FALSE(video.isEmpty());
+        RunSetup setup;
+        const core::Project project = setup.project(video);
+        ProcessingOptions options;
+        options.maxClips = 3;
+        AnalysisRun run(project, options, setup.services);
+        const RunOutcome outcome = run.run();
+        EXPECT_EQ(outcome.kind, RunOutcome::Kind::completed) << outcome.error.toStdString();
+        EXPECT_EQ(setup.store.projectAnalysisState(project.id).state,
+                  core::ProjectAnalysisState::complete);
+    }
+}
+
 // A finished run records "complete"; a stopped one leaves what was recorded.
 TEST(RunFailureTest, StateFollowsTheRunsEnding) {
     RunSetup setup;

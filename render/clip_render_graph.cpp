@@ -294,6 +294,19 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
           << "-t" << formatFFmpegTimestamp(range) << "-i" << *o.glowPath;
     }
     for (const auto& w : o.watermarks) a << "-i" << w.imagePath;
+    if (g.heldPictureSeconds > 0.0) {
+        // Every chain that takes the picture of input 0 takes the held still.
+        const int heldInput = firstWatermarkInput + static_cast<int>(o.watermarks.size());
+        const QString held = QStringLiteral(
+                                 "[%1:v]tpad=stop_mode=clone:stop_duration=%2,trim=duration=%2,"
+                                 "setpts=PTS-STARTPTS[vheld];")
+                                 .arg(heldInput)
+                                 .arg(core::fixed(g.heldPictureSeconds, 6));
+        graphText = held + QString(graphText).replace(QLatin1String("[0:v]"), "[vheld]");
+        command.loggedGraph =
+            held + QString(command.loggedGraph).replace(QLatin1String("[0:v]"), "[vheld]");
+        a << "-i" << request.sourcePath;
+    }
     a << "-filter_complex" << graphText << "-map" << mapped;
     if (g.hasAudio)
         a << "-map"

@@ -30,6 +30,11 @@ struct RenderGeometry {
     treatments::ExportWindows keptWindows;
     bool timelineReframe = false;
     bool useJumpCuts = false;
+    // A source whose picture is one still: it is read from an input of its
+    // own, unseeked (a seek past its only frame finds none), and held this
+    // many seconds, the clip's range as far as the source lasts; 0 for a
+    // moving picture.
+    double heldPictureSeconds = 0.0;
 };
 
 RenderGeometry planRenderGeometry(const ClipRenderRequest& request, media::VideoSize source,

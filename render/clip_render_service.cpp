@@ -173,13 +173,39 @@ void prepareBorder(const ClipRenderRequest& request, const RenderGeometry& g, co
         o.borderLine = BorderLine{border.scaledWidth(g.outH), borderFilterColor(border.colorHex)};
 }
 
+// The length the finished picture can have: a clip running past the end of
+// its source stops where the source's picture does (its sound may run a
+// little longer); a still is held as long as the source lasts.
+double expectedLength(const ClipRenderRequest& request, double clipDuration,
+                      bool heldStill = false) {
+    double source = 0.0;
+    try {
+        const media::MediaInfo info = media::probeMedia(request.sourcePath);
+        source = !heldStill && info.videoDuration > 0.0 ? info.videoDuration : info.duration;
+    } catch (const FFmpegError& error) {
+        qCWarning(lcFFmpeg).noquote()
+            << "[FFmpeg] Source length unknown, checking the clip's own: " + error.userMessage();
+    }
+    if (source <= 0.0) return clipDuration;
+    return std::min(clipDuration, std::max(source - request.startTime, 0.0));
+}
+
 // The picture and its soundtrack as the source has it, written to the
-// request's output. Returns the length the output should have.
+// request's output. Returns the length its picture should have.
 double renderPicture(const ClipRenderRequest& request, const core::ProgressCallback& progress,
                      const core::CancellationToken& token) {
     const VideoSize source = probeVideoSize(request.sourcePath);
     const bool hasAudio = probeHasAudioStream(request.sourcePath);
-    const RenderGeometry g = planRenderGeometry(request, source, hasAudio);
+    RenderGeometry g = planRenderGeometry(request, source, hasAudio);
+    if (media::probeIsStillPicture(request.sourcePath)) {
+        g.heldPictureSeconds =
+            std::max(expectedLength(request, std::max(request.endTime - request.startTime, 0.1),
+                                    /*heldStill=*/true),
+                     0.1);
+        qCInfo(lcFFmpeg).noquote()
+            << QStringLiteral("[FFmpeg] The source's picture is one still: held for %1s")
+                   .arg(core::fixed(g.heldPictureSeconds, 2));
+    }
     RenderGraph graph = buildLayoutStage(request, g);
     if (g.useJumpCuts) {
         qCInfo(lcFFmpeg).noquote()
@@ -259,21 +285,17 @@ double renderPicture(const ClipRenderRequest& request, const core::ProgressCallb
                    .arg(request.keepSegments->size())
                    .arg(core::fixed(g.clipDuration, 3), core::fixed(probed, 3));
     }
-    return g.clipDuration;
-}
-
-// The length the finished file can have: a clip running past the end of its
-// source stops where the source does.
-double expectedLength(const ClipRenderRequest& request, double clipDuration) {
-    double source = 0.0;
-    try {
-        source = probeDuration(request.sourcePath);
-    } catch (const FFmpegError& error) {
-        qCWarning(lcFFmpeg).noquote()
-            << "[FFmpeg] Source length unknown, checking the clip's own: " + error.userMessage();
+    // Crop windows are joined end to end: the clip lasts as long as they do.
+    if (g.timelineReframe && !g.useJumpCuts) {
+        double joined = 0.0;
+        for (const auto& w : g.keptWindows) {
+            const double start = std::max(w.start, 0.0);
+            joined +=
+                std::max(std::min(std::max(w.end, start + 0.02), g.clipDuration) - start, 0.0);
+        }
+        if (joined > 0.0) return expectedLength(request, joined);
     }
-    if (source <= 0.0) return clipDuration;
-    return std::min(clipDuration, std::max(source - request.startTime, 0.0));
+    return expectedLength(request, g.clipDuration, g.heldPictureSeconds > 0.0);
 }
 
 void renderAndMix(const ClipRenderRequest& request, const core::ProgressCallback& progress,
@@ -341,7 +363,7 @@ void renderAndMix(const ClipRenderRequest& request, const core::ProgressCallback
     const AudioMixPlan plan = planAudioMix(request, probeHasAudioStream(request.sourcePath));
     if (plan.kind == AudioMixPlan::Kind::none) {
         const double length = renderPicture(request, progress, token);
-        ExportFailure::verifyVideo(request.outputPath, expectedLength(request, length));
+        ExportFailure::verifyVideo(request.outputPath, length);
         output.verified = true;
         return;
     }
@@ -379,7 +401,7 @@ void renderAndMix(const ClipRenderRequest& request, const core::ProgressCallback
         QFile::remove(request.outputPath);  // never leave a half-mixed clip behind
         throw;
     }
-    ExportFailure::verifyVideo(request.outputPath, expectedLength(request, length));
+    ExportFailure::verifyVideo(request.outputPath, length);
     output.verified = true;
     if (progress) progress({{}, {}, 1.0});
 }

@@ -164,6 +164,39 @@ TEST(ClipRenderGraph, OverlayInputsAreNumberedInOrder) {
     EXPECT_EQ(args.mid(args.indexOf("-vsync"), 4), (QStringList{"-vsync", "cfr", "-r", "30"}));
 }
 
+// A still source: its picture comes from an unseeked input of its own, held
+// for the clip, in place of input 0's in every chain.
+TEST(ClipRenderGraph, AStillIsHeldFromAnInputOfItsOwn) {
+    ClipRenderRequest request = workedExample();
+    RenderGeometry g = planRenderGeometry(request, {1920, 1080}, true);
+    g.heldPictureSeconds = 30.0;
+    RenderOverlays o;
+    brandkit::WatermarkConfig logo;
+    logo.imagePath = "/t/logo.png";
+    o.watermarks = {logo};
+    const RenderCommand command =
+        buildRenderCommand(request, g, buildLayoutStage(request, g), o,
+                           softwareEncoderProfile(VideoCodec::h264, EncodePurpose::high));
+    const QStringList& args = command.arguments;
+    QStringList inputs;
+    for (int i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "-i") inputs << args[i + 1];
+    }
+    EXPECT_EQ(inputs, (QStringList{"/media/source.mp4", "/t/logo.png", "/media/source.mp4"}));
+    // The seek belongs to input 0 (the sound) alone.
+    EXPECT_EQ(args.lastIndexOf("-ss"), args.indexOf("-ss"));
+    EXPECT_LT(args.indexOf("-ss"), args.indexOf("-i"));
+    const QString graph = args[args.indexOf("-filter_complex") + 1];
+    EXPECT_TRUE(
+        graph.startsWith("[2:v]tpad=stop_mode=clone:stop_duration=30.000000,"
+                         "trim=duration=30.000000,setpts=PTS-STARTPTS[vheld];"
+                         "[vheld]trim=duration=30.000000,"))
+        << graph.toStdString();
+    EXPECT_FALSE(graph.contains("[0:v]"));
+    EXPECT_TRUE(graph.contains("[0:a]atrim=duration=30.000000"));
+    EXPECT_FALSE(command.loggedGraph.contains("[0:v]"));
+}
+
 // The caption burn-in chain: libass gets the brand fonts folder when there is
 // one, quoted like the script path.
 TEST(ClipRenderGraph, CaptionChainNamesTheFontsFolder) {
@@ -562,6 +595,34 @@ TEST(ClipRender, SplitLayoutWithoutAudioAndFixedFrameRate) {
     exportClip(request);
     EXPECT_NEAR(fx::probeDuration(request.outputPath), 2.5, 0.15);
     EXPECT_EQ(fx::probeVideoSize(request.outputPath), (std::pair<int, int>{180, 320}));
+}
+
+// One frame over a longer sound (a song with its cover): the still is held
+// for the whole clip, from the start or later in the sound, as MP4 and as
+// Matroska; a clip running past the sound's end stops with it.
+TEST(ClipRender, AStillOverLongerSoundIsHeldForTheClip) {
+    QTemporaryDir dir;
+    for (const char* suffix : {"mp4", "mkv"}) {
+        const QString source = fx::makeVideoWithShortSound(
+            dir.filePath(QStringLiteral("still.%1").arg(suffix)), 0.04, 12.0);
+        ASSERT_FALSE(source.isEmpty());
+        const struct {
+            double start, end, length;
+        } clips[] = {{0.0, 8.0, 8.0}, {3.0, 8.0, 5.0}, {9.0, 15.0, 3.0}};
+        for (const auto& c : clips) {
+            SCOPED_TRACE(
+                QStringLiteral("%1, %2 to %3 s").arg(suffix).arg(c.start).arg(c.end).toStdString());
+            ClipRenderRequest request = smallRequest(
+                source, dir.filePath(QStringLiteral("clip-%1-%2.mp4").arg(suffix).arg(c.start)));
+            request.startTime = c.start;
+            request.endTime = c.end;
+            exportClip(request);
+            const MediaInfo info = probeMedia(request.outputPath);
+            EXPECT_NEAR(info.videoDuration, c.length, 0.05);
+            EXPECT_NEAR(info.audioDuration, c.length, 0.1);
+            EXPECT_FALSE(fx::grabFrame(request.outputPath, c.length - 0.5).isNull());
+        }
+    }
 }
 
 // libass reads every file of the fonts folder it is given; a FIFO in the

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace vantorel::render::ExportFailure {
 
@@ -64,15 +65,29 @@ void verifyVideo(const QString& path, double expectedSeconds) {
         throw FFmpegError::exportFileRemoved(QFileInfo(path).absolutePath());
     }
     QString why;
+    std::optional<double> longer;
     try {
         const media::MediaInfo info = media::probeMedia(path);
-        // Frame timing and audio priming move the end by a frame or two.
-        const double margin = std::max(0.25, expectedSeconds * 0.02);
+        // The picture ends within a frame of the plan (its last frame's
+        // timing moves it). The sound is allowed more short of it: a source
+        // whose sound stops early keeps its picture.
+        const double frame = info.frameRate >= 1.0 ? std::min(1.0 / info.frameRate, 0.1) : 0.04;
+        const double pictureSlack = frame + 0.002;
+        const double soundSlack = std::max(0.25, expectedSeconds * 0.02);
+        const double picture = info.videoDuration > 0.0 ? info.videoDuration : info.duration;
         if (!info.hasVideo) {
             why = QStringLiteral("no picture");
-        } else if (info.duration + margin < expectedSeconds) {
-            why = QStringLiteral("%1 s of %2 s")
-                      .arg(core::fixed(info.duration, 2), core::fixed(expectedSeconds, 2));
+        } else if (picture + pictureSlack < expectedSeconds) {
+            why = QStringLiteral("picture %1 s of %2 s")
+                      .arg(core::fixed(picture, 3), core::fixed(expectedSeconds, 3));
+        } else if (info.hasAudio && info.audioDuration > 0.0 &&
+                   info.audioDuration + soundSlack < expectedSeconds) {
+            why = QStringLiteral("sound %1 s of %2 s")
+                      .arg(core::fixed(info.audioDuration, 3), core::fixed(expectedSeconds, 3));
+        } else if (picture > expectedSeconds + pictureSlack) {
+            why = QStringLiteral("picture %1 s where %2 s were asked")
+                      .arg(core::fixed(picture, 3), core::fixed(expectedSeconds, 3));
+            longer = picture;
         }
     } catch (const FFmpegError& error) {
         why = error.detail().isEmpty() ? error.userMessage() : error.detail();
@@ -80,6 +95,7 @@ void verifyVideo(const QString& path, double expectedSeconds) {
     if (why.isEmpty()) return;
     qCWarning(lcFFmpeg).noquote() << QStringLiteral("[FFmpeg] %1 is not whole: %2")
                                          .arg(QFileInfo(path).fileName(), why.trimmed());
+    if (longer) throw FFmpegError::exportWrongLength(*longer, expectedSeconds, why);
     if (core::DiskSpace::availableBytes(path) < kNearlyFullBytes)
         throw FFmpegError::exportDiskFull();
     throw FFmpegError::exportIncomplete(why);

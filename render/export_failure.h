@@ -24,9 +24,11 @@ media::FFmpegError translate(const media::FFmpegError& failure, const QStringLis
 void refuseUnusableImages(const QStringList& images);
 
 // Checks the video ffmpeg reported finished: it must read back as a video
-// lasting `expectedSeconds` (less a small margin). Throws
-// FFmpegError::exportDiskFull when it is not whole and its drive has no room
-// left, else FFmpegError::exportIncomplete. Leaves the file where it is.
+// whose picture lasts `expectedSeconds` within a frame, and whose sound is
+// not much shorter. Throws FFmpegError::exportDiskFull when it is short and
+// its drive has no room left, else FFmpegError::exportIncomplete; a picture
+// longer than asked (a still held past its sound) throws exportWrongLength.
+// Leaves the file where it is.
 void verifyVideo(const QString& path, double expectedSeconds);
 
 }  // namespace vantorel::render::ExportFailure

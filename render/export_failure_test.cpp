@@ -148,6 +148,11 @@ TEST(ExportFailure, OnlyAVideoThatReadsBackWholePasses) {
     ASSERT_FALSE(cut.isEmpty());
     const QString empty = dir.filePath("empty.mp4");
     QFile(empty).open(QIODevice::WriteOnly);
+    // One frame over 4 s of sound, and 4 s of picture over 2 s of sound.
+    const QString still = fx::makeVideoWithShortSound(dir.filePath("still.mp4"), 0.04, 4.0);
+    const QString shortSound = fx::makeVideoWithShortSound(dir.filePath("short.mp4"), 4.0, 2.0);
+    ASSERT_FALSE(still.isEmpty());
+    ASSERT_FALSE(shortSound.isEmpty());
 
     const struct {
         const char* name;
@@ -160,6 +165,11 @@ TEST(ExportFailure, OnlyAVideoThatReadsBackWholePasses) {
         {"cut off without its index", cut, 4.0, FFmpegError::Kind::exportIncomplete},
         {"empty", empty, 4.0, FFmpegError::Kind::exportIncomplete},
         {"half the length asked for", whole, 8.0, FFmpegError::Kind::exportIncomplete},
+        {"a frame past the plan", whole, 3.96, std::nullopt},
+        {"a second past the plan", whole, 3.0, FFmpegError::Kind::exportIncomplete},
+        {"one frame cut with 4 s of sound", still, 4.0, FFmpegError::Kind::exportIncomplete},
+        {"a picture outlasting the sound of its clip", shortSound, 2.0,
+         FFmpegError::Kind::exportIncomplete},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,6 +180,25 @@ TEST(ExportFailure, OnlyAVideoThatReadsBackWholePasses) {
             ASSERT_TRUE(c.failure) << error.userMessage().toStdString();
             EXPECT_EQ(error.kind(), *c.failure);
         }
+    }
+}
+
+// A picture longer than the clip is no clip of the length asked for: one
+// sentence of ours with both lengths, ffprobe's reading in the log's detail.
+TEST(ExportFailure, APictureLongerThanTheClipIsSaidToBe) {
+    QTemporaryDir dir;
+    const QString shortSound = fx::makeVideoWithShortSound(dir.filePath("short.mp4"), 4.0, 2.0);
+    ASSERT_FALSE(shortSound.isEmpty());
+    try {
+        render::ExportFailure::verifyVideo(shortSound, 2.0);
+        FAIL() << "passed";
+    } catch (const FFmpegError& error) {
+        EXPECT_EQ(error.kind(), FFmpegError::Kind::exportIncomplete);
+        EXPECT_EQ(error.userMessage().toStdString(),
+                  "The exported video came out 4.00 s long where the clip lasts 2.00 s, so it "
+                  "was not saved. The source video's picture and sound may not line up there: "
+                  "try another part of it, or a copy that plays right in a video player.");
+        EXPECT_TRUE(error.detail().contains("picture 4.000 s")) << error.detail().toStdString();
     }
 }
 
