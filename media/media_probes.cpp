@@ -51,6 +51,26 @@ double seconds(const QJsonValue& value) {
     return ok && std::isfinite(number) && number > 0 ? number : 0.0;
 }
 
+// A stream's own length: Matroska states it only in the "DURATION" tag its
+// muxer writes ("00:00:03.040000000"), ffprobe's "duration" being the
+// file's there; elsewhere the stream's "duration". 0 when neither says.
+double streamSeconds(const QJsonObject& stream) {
+    const QString tag = stream.value(QStringLiteral("tags"))
+                            .toObject()
+                            .value(QStringLiteral("DURATION"))
+                            .toString();
+    const QStringList parts = tag.split(QLatin1Char(':'));
+    if (parts.size() == 3) {
+        bool okH = false;
+        bool okM = false;
+        bool okS = false;
+        const double total = parts[0].toDouble(&okH) * 3600.0 + parts[1].toDouble(&okM) * 60.0 +
+                             parts[2].toDouble(&okS);
+        if (okH && okM && okS && std::isfinite(total) && total > 0) return total;
+    }
+    return seconds(stream.value(QStringLiteral("duration")));
+}
+
 // "30000/1001" or a plain number; 0 when unreadable.
 double rate(const QString& text) {
     const QStringList pieces = text.trimmed().split('/', Qt::SkipEmptyParts);
@@ -174,7 +194,7 @@ std::optional<MediaInfo> parseMediaInfo(const QByteArray& ffprobeJson) {
         info.height = std::max(0, stream.value(QStringLiteral("height")).toInt());
         info.rotation = rotationOf(stream);
         info.frameRate = frameRateOf(stream);
-        info.videoDuration = seconds(stream.value(QStringLiteral("duration")));
+        info.videoDuration = streamSeconds(stream);
         if (info.duration <= 0.0) info.duration = seconds(stream.value(QStringLiteral("duration")));
     }
     return info;

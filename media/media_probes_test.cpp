@@ -244,6 +244,20 @@ TEST(MediaProbes, ReadsTheProbeAnswer) {
     fromStream.rotation = 90;
     fromStream.frameRate = 25.0;
     fromStream.videoCodec = "vp9";
+    fromStream.videoDuration = 7.25;
+    // Matroska: ffprobe's stream "duration" is the file's, the muxer's tag
+    // the picture's own (one frame over 20 s of sound here).
+    MediaInfo matroska;
+    matroska.duration = 20.023;
+    matroska.hasVideo = true;
+    matroska.hasAudio = true;
+    matroska.width = 320;
+    matroska.height = 240;
+    matroska.frameRate = 25.0;
+    matroska.videoCodec = "h264";
+    matroska.audioCodec = "aac";
+    matroska.videoDuration = 0.063;
+    matroska.audioDuration = 20.023;
     // A variable-rate phone recording whose nominal rate is its time base.
     MediaInfo phone;
     phone.duration = 4.4;
@@ -273,6 +287,14 @@ TEST(MediaProbes, ReadsTheProbeAnswer) {
              {"codec_type":"video","codec_name":"vp9","width":640,"height":360,
               "r_frame_rate":"25/1","duration":"7.25","tags":{"rotate":"90"}}]})",
          fromStream},
+        {"Matroska lengths from the tags",
+         R"({"format":{"duration":"20.023000"},"streams":[
+             {"codec_type":"video","codec_name":"h264","width":320,"height":240,
+              "r_frame_rate":"25/1","duration":"20.023000",
+              "tags":{"DURATION":"00:00:00.063000000"}},
+             {"codec_type":"audio","codec_name":"aac","duration":"20.023000",
+              "tags":{"DURATION":"00:00:20.023000000"}}]})",
+         matroska},
         {"a time base of 90000 as the nominal rate: the average rate",
          R"({"format":{"duration":"4.4"},"streams":[
              {"codec_type":"video","codec_name":"h264","width":1920,"height":1080,
@@ -297,10 +319,37 @@ TEST(MediaProbes, ReadsTheProbeAnswer) {
         EXPECT_EQ(info->videoCodec, c.expected.videoCodec);
         EXPECT_EQ(info->audioCodec, c.expected.audioCodec);
         EXPECT_DOUBLE_EQ(info->audioDuration, c.expected.audioDuration);
+        EXPECT_DOUBLE_EQ(info->videoDuration, c.expected.videoDuration);
         EXPECT_EQ(info->audioSampleRate, c.expected.audioSampleRate);
         EXPECT_EQ(info->audioChannels, c.expected.audioChannels);
     }
     EXPECT_EQ(rotated.displaySize(), (VideoSize{1080, 1920}));
     EXPECT_EQ(fromStream.displaySize(), (VideoSize{360, 640}));
     EXPECT_FALSE(parseMediaInfo("not json").has_value());
+}
+
+// A picture of one frame over a sound is told from a moving one by two
+// packets at most, in MP4 as in Matroska; no picture, or no media, is none.
+TEST(MediaProbes, APictureOfOneFrameIsAStill) {
+    QTemporaryDir dir;
+    const QString soundOnly = dir.filePath("sound.m4a");
+    ASSERT_TRUE(
+        fx::runFFmpeg({"-f", "lavfi", "-i", "sine=duration=2", "-c:a", "aac", "-y", soundOnly}));
+    const struct {
+        const char* name;
+        QString path;
+        bool still;
+    } cases[] = {
+        {"one frame, MP4", fx::makeVideoWithShortSound(dir.filePath("still.mp4"), 0.04, 3.0), true},
+        {"one frame, Matroska", fx::makeVideoWithShortSound(dir.filePath("still.mkv"), 0.04, 3.0),
+         true},
+        {"moving", fx::makeVideo(dir.filePath("moving.mp4"), {.seconds = 1.0}), false},
+        {"sound only", soundOnly, false},
+        {"not media", fx::makeGarbageFile(dir.filePath("garbage.mp4")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.path.isEmpty());
+        EXPECT_EQ(probeIsStillPicture(c.path), c.still);
+    }
 }

@@ -174,33 +174,47 @@ void prepareBorder(const ClipRenderRequest& request, const RenderGeometry& g, co
 }
 
 // The length the finished picture can have: a clip running past the end of
-// its source stops where the source's picture does (its sound may run a
-// little longer); a still is held as long as the source lasts.
-double expectedLength(const ClipRenderRequest& request, double clipDuration,
-                      bool heldStill = false) {
+// its source stops where the source does. It is at least as long as the
+// source's picture lasts from the clip's start (the stream's own length; a
+// still is held as long as the whole source lasts) and at most as long as the
+// source itself.
+struct PictureLength {
+    double atLeast = 0.0;
+    double atMost = 0.0;
+};
+
+PictureLength expectedLength(const ClipRenderRequest& request, double clipDuration,
+                             bool heldStill = false) {
     double source = 0.0;
+    double picture = 0.0;
     try {
         const media::MediaInfo info = media::probeMedia(request.sourcePath);
-        source = !heldStill && info.videoDuration > 0.0 ? info.videoDuration : info.duration;
+        source = info.duration;
+        picture = !heldStill && info.videoDuration > 0.0 ? info.videoDuration : info.duration;
     } catch (const FFmpegError& error) {
         qCWarning(lcFFmpeg).noquote()
             << "[FFmpeg] Source length unknown, checking the clip's own: " + error.userMessage();
     }
-    if (source <= 0.0) return clipDuration;
-    return std::min(clipDuration, std::max(source - request.startTime, 0.0));
+    const auto bound = [&](double end) {
+        return end > 0.0 ? std::min(clipDuration, std::max(end - request.startTime, 0.0))
+                         : clipDuration;
+    };
+    return {bound(picture), std::max(bound(source), bound(picture))};
 }
 
 // The picture and its soundtrack as the source has it, written to the
 // request's output. Returns the length its picture should have.
-double renderPicture(const ClipRenderRequest& request, const core::ProgressCallback& progress,
-                     const core::CancellationToken& token) {
+PictureLength renderPicture(const ClipRenderRequest& request,
+                            const core::ProgressCallback& progress,
+                            const core::CancellationToken& token) {
     const VideoSize source = probeVideoSize(request.sourcePath);
     const bool hasAudio = probeHasAudioStream(request.sourcePath);
     RenderGeometry g = planRenderGeometry(request, source, hasAudio);
     if (media::probeIsStillPicture(request.sourcePath)) {
         g.heldPictureSeconds =
             std::max(expectedLength(request, std::max(request.endTime - request.startTime, 0.1),
-                                    /*heldStill=*/true),
+                                    /*heldStill=*/true)
+                         .atMost,
                      0.1);
         qCInfo(lcFFmpeg).noquote()
             << QStringLiteral("[FFmpeg] The source's picture is one still: held for %1s")
@@ -362,8 +376,8 @@ void renderAndMix(const ClipRenderRequest& request, const core::ProgressCallback
 
     const AudioMixPlan plan = planAudioMix(request, probeHasAudioStream(request.sourcePath));
     if (plan.kind == AudioMixPlan::Kind::none) {
-        const double length = renderPicture(request, progress, token);
-        ExportFailure::verifyVideo(request.outputPath, length);
+        const PictureLength length = renderPicture(request, progress, token);
+        ExportFailure::verifyVideo(request.outputPath, length.atLeast, length.atMost);
         output.verified = true;
         return;
     }
@@ -385,7 +399,7 @@ void renderAndMix(const ClipRenderRequest& request, const core::ProgressCallback
             progress(scaled);
         })
                  : core::ProgressCallback{};
-    const double length = renderPicture(picture, pictureProgress, token);
+    const PictureLength length = renderPicture(picture, pictureProgress, token);
     token.throwIfCancelled();
     try {
         const core::ProgressCallback mixProgress =
@@ -401,7 +415,7 @@ void renderAndMix(const ClipRenderRequest& request, const core::ProgressCallback
         QFile::remove(request.outputPath);  // never leave a half-mixed clip behind
         throw;
     }
-    ExportFailure::verifyVideo(request.outputPath, length);
+    ExportFailure::verifyVideo(request.outputPath, length.atLeast, length.atMost);
     output.verified = true;
     if (progress) progress({{}, {}, 1.0});
 }

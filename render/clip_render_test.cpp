@@ -625,6 +625,19 @@ TEST(ClipRender, AStillOverLongerSoundIsHeldForTheClip) {
     }
 }
 
+// A moving picture that ends before its sound (a recording whose sound runs
+// on): a clip to the sound's end stops with the picture, a whole export.
+TEST(ClipRender, AClipPastThePicturesEndStopsWithIt) {
+    QTemporaryDir dir;
+    const QString source = fx::makeVideoWithShortSound(dir.filePath("src.mp4"), 3.0, 4.0);
+    ASSERT_FALSE(source.isEmpty());
+    ClipRenderRequest request = smallRequest(source, dir.filePath("clip.mp4"));
+    request.startTime = 1.0;
+    request.endTime = 4.0;
+    exportClip(request);
+    EXPECT_NEAR(probeMedia(request.outputPath).videoDuration, 2.0, 0.05);
+}
+
 // libass reads every file of the fonts folder it is given; a FIFO in the
 // brand fonts folder would hold the render until it is killed. It is handed
 // a folder of links to the regular files only.

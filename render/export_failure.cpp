@@ -58,7 +58,8 @@ void refuseUnusableImages(const QStringList& images) {
     }
 }
 
-void verifyVideo(const QString& path, double expectedSeconds) {
+void verifyVideo(const QString& path, double expectedSeconds, double longestSeconds) {
+    const double longest = std::max(expectedSeconds, longestSeconds);
     if (!QFileInfo::exists(path)) {
         qCWarning(lcFFmpeg).noquote()
             << "[FFmpeg]" << QFileInfo(path).fileName() << "was removed before it was finished";
@@ -84,9 +85,9 @@ void verifyVideo(const QString& path, double expectedSeconds) {
                    info.audioDuration + soundSlack < expectedSeconds) {
             why = QStringLiteral("sound %1 s of %2 s")
                       .arg(core::fixed(info.audioDuration, 3), core::fixed(expectedSeconds, 3));
-        } else if (picture > expectedSeconds + pictureSlack) {
+        } else if (picture > longest + pictureSlack) {
             why = QStringLiteral("picture %1 s where %2 s were asked")
-                      .arg(core::fixed(picture, 3), core::fixed(expectedSeconds, 3));
+                      .arg(core::fixed(picture, 3), core::fixed(longest, 3));
             longer = picture;
         }
     } catch (const FFmpegError& error) {
@@ -95,7 +96,7 @@ void verifyVideo(const QString& path, double expectedSeconds) {
     if (why.isEmpty()) return;
     qCWarning(lcFFmpeg).noquote() << QStringLiteral("[FFmpeg] %1 is not whole: %2")
                                          .arg(QFileInfo(path).fileName(), why.trimmed());
-    if (longer) throw FFmpegError::exportWrongLength(*longer, expectedSeconds, why);
+    if (longer) throw FFmpegError::exportWrongLength(*longer, longest, why);
     if (core::DiskSpace::availableBytes(path) < kNearlyFullBytes)
         throw FFmpegError::exportDiskFull();
     throw FFmpegError::exportIncomplete(why);

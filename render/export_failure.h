@@ -24,11 +24,13 @@ media::FFmpegError translate(const media::FFmpegError& failure, const QStringLis
 void refuseUnusableImages(const QStringList& images);
 
 // Checks the video ffmpeg reported finished: it must read back as a video
-// whose picture lasts `expectedSeconds` within a frame, and whose sound is
-// not much shorter. Throws FFmpegError::exportDiskFull when it is short and
-// its drive has no room left, else FFmpegError::exportIncomplete; a picture
-// longer than asked (a still held past its sound) throws exportWrongLength.
+// whose picture lasts `expectedSeconds` within a frame (up to
+// `longestSeconds` when that is more: a clip at the end of a source whose
+// sound outlasts its picture may run to either end), and whose sound is not
+// much shorter. Throws FFmpegError::exportDiskFull when it is short and its
+// drive has no room left, else FFmpegError::exportIncomplete; a picture
+// longer than that (a still held past its sound) throws exportWrongLength.
 // Leaves the file where it is.
-void verifyVideo(const QString& path, double expectedSeconds);
+void verifyVideo(const QString& path, double expectedSeconds, double longestSeconds = 0.0);
 
 }  // namespace vantorel::render::ExportFailure

@@ -159,6 +159,7 @@ TEST(ExportFailure, OnlyAVideoThatReadsBackWholePasses) {
         QString path;
         double expected;
         std::optional<FFmpegError::Kind> failure;
+        double longest = 0.0;  // where the picture may run to the source's end
     } cases[] = {
         {"whole", whole, 4.0, std::nullopt},
         {"whole, a frame short of the plan", whole, 4.04, std::nullopt},
@@ -170,11 +171,12 @@ TEST(ExportFailure, OnlyAVideoThatReadsBackWholePasses) {
         {"one frame cut with 4 s of sound", still, 4.0, FFmpegError::Kind::exportIncomplete},
         {"a picture outlasting the sound of its clip", shortSound, 2.0,
          FFmpegError::Kind::exportIncomplete},
+        {"a picture running on to the source's end", shortSound, 2.0, std::nullopt, 4.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            render::ExportFailure::verifyVideo(c.path, c.expected);
+            render::ExportFailure::verifyVideo(c.path, c.expected, c.longest);
             EXPECT_FALSE(c.failure);
         } catch (const FFmpegError& error) {
             ASSERT_TRUE(c.failure) << error.userMessage().toStdString();
