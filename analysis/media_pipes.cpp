@@ -339,10 +339,11 @@ std::optional<platform::ImageFrame> firstPicture(const QString& path, int width,
     return picture;
 }
 
-// A read of the grid that gave no frame at all: a file whose picture is one
-// still (a song with its cover, a talk over one slide) is that still at every
-// time of the grid and for every sampled time below its length, as a player
-// shows it. Returns the frames given, 0 when the file has no picture to read.
+// A file whose picture is one still (a song with its cover, a talk over one
+// slide; or a read of the grid that gave no frame at all) is that still at
+// every time of the grid and for every sampled time below its length, as a
+// player shows it: the grid's filter gives it once at most. Returns the
+// frames given, 0 when the file has no picture to read.
 int holdStill(const QString& path, const MediaInfo& info, const FrameRequest& request,
               const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
               const core::CancellationToken& token, StillFrames* stills) {
@@ -419,6 +420,9 @@ int readFrames(const QString& path, const MediaInfo& info, const FrameRequest& r
                const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
                const core::CancellationToken& token, StillFrames* stills) {
     requirePicture(info);
+    if (media::probeIsStillPicture(path)) {
+        if (const int held = holdStill(path, info, request, onFrame, token, stills)) return held;
+    }
     if (stills) stills->frames.assign(stills->times.size(), std::nullopt);
     const auto [width, height] =
         scaledFrameSize(info.width, info.height, request.maxWidth, request.maxHeight);
@@ -472,6 +476,9 @@ int readFramesInParts(const QString& path, const MediaInfo& info, const FrameReq
                       const std::function<void(int, double, const platform::ImageFrame&)>& onFrame,
                       const core::CancellationToken& token, StillFrames* stills) {
     requirePicture(info);
+    if (media::probeIsStillPicture(path)) {
+        if (const int held = holdStill(path, info, request, onFrame, token, stills)) return held;
+    }
     const FrameGrid& grid = request.grid;
     if (!(grid.fps > 0.0) || parts.decoders <= 1 || !(parts.seconds > 0.0))
         return readFrames(path, info, request, onFrame, token, stills);
@@ -649,6 +656,17 @@ std::vector<platform::ImageFrame> grabFrames(const QString& path, const MediaInf
     std::vector<platform::ImageFrame> frames;
     if (!info.hasVideo || info.width <= 0 || info.height <= 0 || times.empty()) return frames;
     const auto [width, height] = scaledFrameSize(info.width, info.height, maxWidth, maxHeight);
+    // A still: no seek finds its one frame but the one at its start.
+    const auto holdFirst = [&] {
+        if (const auto still = firstPicture(path, width, height, format, token)) {
+            for (const double t : times)
+                if (t < info.duration || info.duration <= 0.0) frames.push_back(*still);
+        }
+    };
+    if (media::probeIsStillPicture(path)) {
+        holdFirst();
+        if (!frames.empty()) return frames;
+    }
     platform::FrameAssembler assembler(
         width, height, format, [&](const platform::ImageFrame& frame) { frames.push_back(frame); });
     // One input per time, each seeked on its own; every input gives its first
@@ -677,12 +695,8 @@ std::vector<platform::ImageFrame> grabFrames(const QString& path, const MediaInf
         QStringLiteral("Reading frames of the video"), arguments,
         [&](const QByteArray& chunk) { assembler.feed(chunk); }, token);
     if (frames.empty()) {
-        // A still: no seek finds its one frame but the one at its start.
-        if (const auto still = firstPicture(path, width, height, format, token)) {
-            for (const double t : times)
-                if (t < info.duration || info.duration <= 0.0) frames.push_back(*still);
-            if (!frames.empty()) return frames;
-        }
+        holdFirst();
+        if (!frames.empty()) return frames;
     }
     if (!result.succeeded() && frames.empty())
         throw undecodable(QStringLiteral("Reading frames of the video"), path,

@@ -321,56 +321,60 @@ TEST(MediaPipes, ANearlyFullDataFolderStopsTheReadInOneSentence) {
 TEST(MediaPipes, APictureOfOneFrameIsReadAsAStill) {
     QTemporaryDir dir;
     using vantorel::platform::PixelFormat;
-    FrameRequest request;
-    request.grid = {1.0, 1, 1};
-    request.maxWidth = 160;
-    for (const char* suffix : {"mp4", "mkv"}) {
-        SCOPED_TRACE(suffix);
-        const QString path = vantorel::testing::makeVideoWithShortSound(
-            dir.filePath(QStringLiteral("still.%1").arg(suffix)), 0.04, 6.0);
-        ASSERT_FALSE(path.isEmpty());
-        const MediaInfo info = probeMedia(path);
-        ASSERT_NEAR(info.duration, 6.0, 0.1);
-        const auto first = grabFrames(path, info, {0.0}, 160, 0, PixelFormat::Bgr24);
-        ASSERT_EQ(first.size(), 1u);
-        for (const bool inParts : {false, true}) {
-            SCOPED_TRACE(inParts ? "in stretches" : "in one read");
-            StillFrames stills;
-            stills.times = {0.0, 2.5, 5.9, 7.0};
-            stills.maxWidth = 160;
-            std::mutex mutex;
-            std::map<int, std::pair<double, bool>> grid;  // time, the still's pixels
-            const auto keep = [&](int index, double time,
-                                  const vantorel::platform::ImageFrame& frame) {
-                std::lock_guard lock(mutex);
-                grid[index] = {time, frame.pixels == first[0].pixels};
-            };
-            const FrameParts stretches{2.0, 3, true};
-            const int count =
-                inParts ? readFramesInParts(path, info, request, stretches, keep, {}, &stills)
-                        : readFrames(path, info, request, keep, {}, &stills);
-            // A second a frame, up to the file's end (a Matroska file lasts a
-            // few milliseconds past its sound).
-            const int below = int(gridTimesBelow(request.grid, info.duration).size());
-            EXPECT_GE(below, 6);
-            EXPECT_EQ(count, below);
-            ASSERT_EQ(int(grid.size()), below);
-            for (const auto& [index, frame] : grid) {
-                EXPECT_DOUBLE_EQ(frame.first, double(index));
-                EXPECT_TRUE(frame.second) << "grid frame " << index;
+    // A frame a second, and the content scan's pairs (two of every ten at
+    // 10 fps), where Matroska's one frame came once and no more.
+    for (const FrameGrid& gridShape : {FrameGrid{1.0, 1, 1}, FrameGrid{10.0, 10, 2}})
+        for (const char* suffix : {"mp4", "mkv"}) {
+            SCOPED_TRACE(suffix);
+            SCOPED_TRACE(gridShape.fps);
+            FrameRequest request;
+            request.grid = gridShape;
+            request.maxWidth = 160;
+            const QString path = vantorel::testing::makeVideoWithShortSound(
+                dir.filePath(QStringLiteral("still.%1").arg(suffix)), 0.04, 6.0);
+            ASSERT_FALSE(path.isEmpty());
+            const MediaInfo info = probeMedia(path);
+            ASSERT_NEAR(info.duration, 6.0, 0.1);
+            const auto first = grabFrames(path, info, {0.0}, 160, 0, PixelFormat::Bgr24);
+            ASSERT_EQ(first.size(), 1u);
+            for (const bool inParts : {false, true}) {
+                SCOPED_TRACE(inParts ? "in stretches" : "in one read");
+                StillFrames stills;
+                stills.times = {0.0, 2.5, 5.9, 7.0};
+                stills.maxWidth = 160;
+                std::mutex mutex;
+                std::map<int, std::pair<double, bool>> grid;  // time, the still's pixels
+                const auto keep = [&](int index, double time,
+                                      const vantorel::platform::ImageFrame& frame) {
+                    std::lock_guard lock(mutex);
+                    grid[index] = {time, frame.pixels == first[0].pixels};
+                };
+                const FrameParts stretches{2.0, 3, true};
+                const int count =
+                    inParts ? readFramesInParts(path, info, request, stretches, keep, {}, &stills)
+                            : readFrames(path, info, request, keep, {}, &stills);
+                // A second a frame, up to the file's end (a Matroska file lasts a
+                // few milliseconds past its sound).
+                const int below = int(gridTimesBelow(request.grid, info.duration).size());
+                EXPECT_GE(below, 6 * request.grid.keepPerPeriod);
+                EXPECT_EQ(count, below);
+                ASSERT_EQ(int(grid.size()), below);
+                for (const auto& [index, frame] : grid) {
+                    EXPECT_DOUBLE_EQ(frame.first, request.grid.timeOfKept(index));
+                    EXPECT_TRUE(frame.second) << "grid frame " << index;
+                }
+                ASSERT_EQ(stills.frames.size(), 4u);
+                for (std::size_t i = 0; i < 3; ++i) {
+                    ASSERT_TRUE(stills.frames[i]) << stills.times[i];
+                    EXPECT_TRUE(stills.frames[i]->pixels == first[0].pixels);
+                }
+                EXPECT_FALSE(stills.frames[3]);  // past the end
             }
-            ASSERT_EQ(stills.frames.size(), 4u);
-            for (std::size_t i = 0; i < 3; ++i) {
-                ASSERT_TRUE(stills.frames[i]) << stills.times[i];
-                EXPECT_TRUE(stills.frames[i]->pixels == first[0].pixels);
-            }
-            EXPECT_FALSE(stills.frames[3]);  // past the end
+            const auto sampled =
+                grabFrames(path, info, {0.5, 3.0, 5.5, 8.0}, 160, 0, PixelFormat::Bgr24);
+            ASSERT_EQ(sampled.size(), 3u);
+            for (const auto& frame : sampled) EXPECT_TRUE(frame.pixels == first[0].pixels);
         }
-        const auto sampled =
-            grabFrames(path, info, {0.5, 3.0, 5.5, 8.0}, 160, 0, PixelFormat::Bgr24);
-        ASSERT_EQ(sampled.size(), 3u);
-        for (const auto& frame : sampled) EXPECT_TRUE(frame.pixels == first[0].pixels);
-    }
 }
 
 TEST(MediaPipes, RotationIsApplied) {
