@@ -3,12 +3,15 @@
 #include "media/ffmpeg_arguments.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
+#include "media/media_probes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QUuid>
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 
 namespace vantorel::media {
 
@@ -27,18 +30,46 @@ struct ScratchPicture {
     ScratchPicture& operator=(const ScratchPicture&) = delete;
 };
 
+// One picture written by `run` to a scratch file, read back with `format`.
+// A still (one frame over a longer sound) has no frame after its first, so a
+// seek past it finds none: its picture is grabbed from the start instead, as a
+// player shows it.
+QImage grabOrHoldStill(const QString& videoPath, double seconds, const char* format,
+                       const std::function<void(const QStringList& seek)>& run,
+                       const QString& scratch) {
+    std::exception_ptr failure;
+    try {
+        run({"-ss", formatFFmpegTimestamp(seconds)});
+    } catch (const FFmpegError&) {
+        failure = std::current_exception();
+    }
+    QImage image(scratch, format);
+    if (image.isNull() && seconds > 0.0 && probeIsStillPicture(videoPath)) {
+        run({});
+        image = QImage(scratch, format);
+    }
+    if (image.isNull() && failure) std::rethrow_exception(failure);
+    if (image.isNull()) throw FFmpegError::thumbnailGenerationFailed();
+    return image;
+}
+
 }  // namespace
 
 QImage extractThumbnailFrame(const QString& videoPath, double seconds,
                              const core::CancellationToken& token) {
     const ScratchPicture scratch(QStringLiteral("thumb_"), QStringLiteral(".jpg"));
-    runFFmpeg({QStringLiteral("Grabbing a frame"), {}},
-              {"-ss", formatFFmpegTimestamp(seconds), "-i", videoPath, "-vframes", "1", "-q:v", "2",
-               "-y", scratch.path},
-              std::nullopt, {}, token);
-    const QImage image(scratch.path);
-    if (image.isNull()) throw FFmpegError::thumbnailGenerationFailed();
-    return image;
+    return grabOrHoldStill(
+        videoPath, seconds, nullptr,
+        [&](const QStringList& seek) {
+            runFFmpeg({QStringLiteral("Grabbing a frame"), {}},
+                      QStringList(seek) << "-i" << videoPath << "-vframes"
+                                        << "1"
+                                        << "-q:v"
+                                        << "2"
+                                        << "-y" << scratch.path,
+                      std::nullopt, {}, token);
+        },
+        scratch.path);
 }
 
 QImage extractPreviewFrame(const QString& videoPath, double seconds, int maxHeight,
@@ -47,14 +78,24 @@ QImage extractPreviewFrame(const QString& videoPath, double seconds, int maxHeig
     // compresses it once, and writing and reading it costs next to nothing.
     const ScratchPicture scratch(QStringLiteral("preview_"), QStringLiteral(".ppm"));
     const QString height = QString::number(std::max(2, maxHeight));
-    runFFmpeg({QStringLiteral("Grabbing a frame"), {}},
-              {"-threads", "1", "-ss", formatFFmpegTimestamp(seconds), "-i", videoPath, "-frames:v",
-               "1", "-vf", "scale=w='max(2,trunc(oh*dar/2)*2)':h='min(ih," + height + ")',setsar=1",
-               "-c:v", "ppm", "-update", "1", "-y", scratch.path},
-              std::nullopt, {}, token);
-    const QImage image(scratch.path, "PPM");
-    if (image.isNull()) throw FFmpegError::thumbnailGenerationFailed();
-    return image;
+    return grabOrHoldStill(
+        videoPath, seconds, "PPM",
+        [&](const QStringList& seek) {
+            runFFmpeg(
+                {QStringLiteral("Grabbing a frame"), {}},
+                QStringList{"-threads", "1"}
+                    << seek << "-i" << videoPath << "-frames:v"
+                    << "1"
+                    << "-vf"
+                    << "scale=w='max(2,trunc(oh*dar/2)*2)':h='min(ih," + height + ")',setsar=1"
+                    << "-c:v"
+                    << "ppm"
+                    << "-update"
+                    << "1"
+                    << "-y" << scratch.path,
+                std::nullopt, {}, token);
+        },
+        scratch.path);
 }
 
 void removeTemporaryFile(const std::optional<QString>& path) {

@@ -9,7 +9,8 @@
 
 namespace vantorel::media {
 
-// Grabs one frame at `seconds` (seeking before decoding). Throws the runner's
+// Grabs one frame at `seconds` (seeking before decoding); of a still (one
+// frame over a longer sound) its one picture at any time. Throws the runner's
 // FFmpegError, or thumbnailGenerationFailed when no image comes out.
 QImage extractThumbnailFrame(
     const QString& videoPath, double seconds,

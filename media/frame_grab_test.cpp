@@ -88,3 +88,23 @@ TEST(FrameGrab, PreviewOfWhatCannotBeDecodedThrowsAndLeavesNothing) {
     EXPECT_THROW(extractPreviewFrame(garbage, 1.0, kClipThumbnailHeight), FFmpegError);
     EXPECT_TRUE(QDir(tempDirectory()).entryList({"preview_*"}, QDir::Files).isEmpty());
 }
+
+// One frame over a longer sound (a song with its cover): a thumbnail or a
+// preview anywhere in it is its one picture, in MP4 as in Matroska, where a
+// seek past the frame found none.
+TEST(FrameGrab, AStillGivesItsPictureAtAnyTime) {
+    QTemporaryDir dir;
+    for (const char* suffix : {"mp4", "mkv"}) {
+        SCOPED_TRACE(suffix);
+        const QString still = fx::makeVideoWithShortSound(
+            dir.filePath(QStringLiteral("still.%1").arg(suffix)), 0.04, 6.0);
+        ASSERT_FALSE(still.isEmpty());
+        const QImage first = extractPreviewFrame(still, 0.0, 120);
+        ASSERT_FALSE(first.isNull());
+        for (const double at : {2.0, 5.5}) {
+            SCOPED_TRACE(at);
+            EXPECT_EQ(extractPreviewFrame(still, at, 120), first);
+            EXPECT_EQ(extractThumbnailFrame(still, at).size(), QSize(320, 240));
+        }
+    }
+}
