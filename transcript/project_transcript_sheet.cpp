@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -427,6 +428,13 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     search_ = new QLineEdit(working);
     search_->setPlaceholderText(QStringLiteral("Search transcript"));
     search_->setClearButtonEnabled(true);
+    // The field's own clear button, shown while there is text: named for
+    // the pointer's help and for assistive technology (on the button, not its
+    // action: a changed action would show the button on an empty field).
+    if (auto* clear = search_->findChild<QToolButton*>()) {
+        clear->setToolTip(QStringLiteral("Clear search"));
+        clear->setAccessibleName(QStringLiteral("Clear search"));
+    }
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
         model_->setSearchText(text);
         scroll_->verticalScrollBar()->setValue(0);
@@ -689,6 +697,7 @@ void ProjectTranscriptSheet::createAndFinish() {
                              "range…")
             : QStringLiteral("<b>Creating Clip</b><br>Saving your range and scoring it…"));
     setScrim(0.28);
+    overlay_->setAccessibleName(QStringLiteral("Creating clip"));
     creatingIndicator_->setRunning(true);
     creatingIndicator_->show();
     overlay_->show();
@@ -701,6 +710,7 @@ void ProjectTranscriptSheet::createAndFinish() {
         return;
     }
     succeeded_ = true;
+    overlay_->setAccessibleName(QStringLiteral("Clip created"));
     setScrim(0.18);
     create_->setEnabled(false);
     overlayCard_->setText(QStringLiteral("<span style=\"color:%1;font-size:28px\">✓</span><br>"

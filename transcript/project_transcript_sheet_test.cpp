@@ -446,6 +446,7 @@ TEST(TranscriptSheetWords, CreatingShowsOnTheButtonTheScrimAndTheStatusLine) {
             bool busy = false;
             double scrim = 0;
             bool cardTurning = false;  // the creation card's large indicator
+            QString overlayName;       // what assistive technology hears of the card
         };
         std::optional<Seen> during;
         auto* model = new ProjectTranscriptViewModel(
@@ -454,12 +455,15 @@ TEST(TranscriptSheetWords, CreatingShowsOnTheButtonTheScrimAndTheStatusLine) {
                 QCoreApplication::processEvents();
                 auto* card = shown->findChild<ui::TurningIndicator*>(
                     QStringLiteral("transcript.creatingIndicator"));
-                during =
-                    Seen{shown->createButton()->text(), shown->createButton()->accessibleName(),
-                         shown->createBusyIndicator()->isVisibleTo(shown), shown->scrimOpacity(),
-                         card && card->isRunning() && card->isVisibleTo(shown) &&
-                             card->width() ==
-                                 ui::TurningIndicator::sideFor(ui::TurningIndicator::Size::large)};
+                during = Seen{shown->createButton()->text(),
+                              shown->createButton()->accessibleName(),
+                              shown->createBusyIndicator()->isVisibleTo(shown),
+                              shown->scrimOpacity(),
+                              card && card->isRunning() && card->isVisibleTo(shown) &&
+                                  card->width() == ui::TurningIndicator::sideFor(
+                                                       ui::TurningIndicator::Size::large),
+                              shown->findChild<QWidget*>(QStringLiteral("transcript.overlay"))
+                                  ->accessibleName()};
                 shown->grab().save(shot("transcript-sheet-creating.png"));
                 if (fails) throw core::Error(QStringLiteral("The library is read-only."));
                 core::Clip clip;
@@ -486,6 +490,7 @@ TEST(TranscriptSheetWords, CreatingShowsOnTheButtonTheScrimAndTheStatusLine) {
         EXPECT_EQ(during->name, QStringLiteral("Creating clip"));
         EXPECT_TRUE(during->busy);
         EXPECT_TRUE(during->cardTurning);
+        EXPECT_EQ(during->overlayName, QStringLiteral("Creating clip"));
         EXPECT_DOUBLE_EQ(during->scrim, 0.28);
         EXPECT_FALSE(
             sheet.findChild<ui::TurningIndicator*>(QStringLiteral("transcript.creatingIndicator"))
@@ -506,9 +511,41 @@ TEST(TranscriptSheetWords, CreatingShowsOnTheButtonTheScrimAndTheStatusLine) {
             sheet.grab().save(shot("transcript-sheet-create-failed.png"));
         } else {
             EXPECT_DOUBLE_EQ(sheet.scrimOpacity(), 0.18);
+            auto* overlay = sheet.findChild<QWidget*>(QStringLiteral("transcript.overlay"));
+            EXPECT_TRUE(overlay->isVisibleTo(&sheet));
+            EXPECT_EQ(overlay->accessibleName(), QStringLiteral("Clip created"));
             sheet.grab().save(shot("transcript-sheet-create-succeeded.png"));
         }
     }
+}
+
+// The search field's clear button shows only with text in the field, says
+// "Clear search" to the pointer and to assistive technology, and empties it.
+TEST(TranscriptSheetWords, TheSearchClearButtonSaysWhatItDoes) {
+    const auto project =
+        core::Project::create(QStringLiteral("Beans"), QStringLiteral("/v.mp4"), 60.0);
+    auto* model = new ProjectTranscriptViewModel(
+        project, [](const QUuid&) { return std::optional(longTranscript(6)); },
+        [](const core::Project&, double, double) -> core::Clip { return {}; });
+    ProjectTranscriptSheet sheet(model, {});
+    sheet.resize(900, 640);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.rowWidgets().size() == 6; }, 5000));
+    QLineEdit* search = sheet.searchField();
+    const auto buttons = search->findChildren<QToolButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    QToolButton* clear = buttons.front();
+    EXPECT_FALSE(clear->isVisibleTo(search)) << "no clear button on an empty field";
+    QTest::keyClicks(search, QStringLiteral("n5"));
+    ASSERT_EQ(model->searchText(), QStringLiteral("n5"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clear->isVisibleTo(search); }));
+    EXPECT_EQ(clear->toolTip(), QStringLiteral("Clear search"));
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(clear);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Clear search"));
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_TRUE(model->searchText().isEmpty());
 }
 
 // Choosing a start word brings its row to the middle of the list, unless the
