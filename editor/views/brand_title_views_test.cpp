@@ -32,7 +32,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -398,7 +397,7 @@ TEST(TitleViews, TitleAndHookFrameEditTheClipAndPersist) {
         ASSERT_TRUE(panel);
 
         // Typing a title edits the clip.
-        auto* titleField = panel->suggestions()->findChild<QLineEdit*>();
+        QPlainTextEdit* titleField = panel->suggestions()->titleField();
         ASSERT_TRUE(titleField);
         titleField->selectAll();
         QTest::keyClicks(titleField, QStringLiteral("Grow tomatoes"));
@@ -512,7 +511,7 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
     auto* panel = qobject_cast<TitlePanel*>(window->panel(EditorTab::title));
     ASSERT_TRUE(panel);
     language::SEOTitleSuggestionsView* list = panel->suggestions();
-    auto* field = list->findChild<QLineEdit*>();
+    QPlainTextEdit* field = list->titleField();
     ASSERT_TRUE(field);
 
     // The style is the model's, both ways; picking one is no edit of the clip.
@@ -549,7 +548,7 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
     ASSERT_EQ(model.titles().seoGeneratedTitles().size(), 4);
     EXPECT_EQ(model.titles().seoGeneratedTitles().front().hookScore, 82);
     EXPECT_EQ(model.title(), QStringLiteral("The Compost Trick That Doubled My Harvest"));
-    EXPECT_EQ(field->text(), model.title());
+    EXPECT_EQ(field->toPlainText(), model.title());
     EXPECT_EQ(list->selectedIndex(), 0);
     EXPECT_TRUE(list->generateButton()->isEnabled());
     EXPECT_TRUE(list->suggestionList()->isVisible());
@@ -561,7 +560,7 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
     list->suggestionRows().at(2)->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return model.titles().selectedSEOTitleIndex() == 2; }));
     EXPECT_EQ(model.title(), QStringLiteral("Why Tomatoes Need Deep Watering"));
-    EXPECT_EQ(field->text(), model.title());
+    EXPECT_EQ(field->toPlainText(), model.title());
     EXPECT_TRUE(model.hasUnsavedChanges());
     ASSERT_TRUE(model.saveNow());
     // The row already chosen is no new edit.
@@ -588,8 +587,8 @@ TEST(TitleViews, TitlePanelShowsAndEditsTheModelsSuggestions) {
     QTest::keyClicks(field, QStringLiteral(" and seeds"));
     panel->hookEditor()->hookField()->setPlainText(QStringLiteral("Unsaved hook"));
     model.revertChanges();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->text() == QStringLiteral("Soil"); }));
-    EXPECT_EQ(field->text(), QStringLiteral("Soil"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->toPlainText() == QStringLiteral("Soil"); }));
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("Soil"));
     EXPECT_EQ(model.hookText(), clip.hookText);
     EXPECT_EQ(panel->hookEditor()->hookField()->toPlainText(), clip.hookText);
     EXPECT_FALSE(model.hasUnsavedChanges());

@@ -2,20 +2,24 @@
 
 #include "ui/icons.h"
 #include "ui/motion.h"
+#include "ui/turning_indicator.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -65,6 +69,90 @@ constexpr int kShimmerMs = 1200;
 constexpr double kShimmerTravel = 200.0;
 constexpr int kCollapsedRows = 3;
 constexpr int kGlow = 4;  // the chosen row's glow, in pixels around it
+constexpr int kTitleFieldMinHeight = 44;
+constexpr int kTitleFieldMaxLines = 4;
+constexpr int kTitleFieldMargin = 12;
+
+// The one-line title field: a single paragraph that wraps and grows
+// downwards with its text up to four lines, then scrolls. Return adds no
+// line break, and pasted line breaks become spaces: a title is one line.
+class GrowingTitleField : public QPlainTextEdit {
+public:
+    explicit GrowingTitleField(QWidget* parent) : QPlainTextEdit(parent) {
+        setTabChangesFocus(true);
+        setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        document()->setDocumentMargin(0);
+        // The document's own signal: it also tells of text set with the
+        // field's signals blocked.
+        connect(document(), &QTextDocument::contentsChanged, this, &GrowingTitleField::fitHeight);
+        fitHeight();
+    }
+
+    // Lines the title takes at the field's width (at least one).
+    int lineCount() const {
+        const QString text = toPlainText();
+        QTextLayout layout(text.isEmpty() ? QStringLiteral(" ") : text, font());
+        QTextOption option = document()->defaultTextOption();
+        option.setWrapMode(wordWrapMode());
+        layout.setTextOption(option);
+        const qreal width = std::max(1, viewport()->width());
+        int lines = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++lines;
+        }
+        layout.endLayout();
+        return std::max(lines, 1);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            event->ignore();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    void insertFromMimeData(const QMimeData* source) override {
+        if (!source || !source->hasText()) return;
+        QString text = source->text();
+        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        insertPlainText(text);
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        QPlainTextEdit::resizeEvent(event);
+        fitHeight();
+    }
+    void changeEvent(QEvent* event) override {
+        QPlainTextEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            fitHeight();
+    }
+
+private:
+    void fitHeight() {
+        // Around the text: the border and the inner margin, as laid out.
+        const int chrome = viewport()->height() > 0 && height() > viewport()->height()
+                               ? height() - viewport()->height()
+                               : 2 * kTitleFieldMargin + 2;
+        const int lines = lineCount();
+        const int shown = std::clamp(lines, 1, kTitleFieldMaxLines);
+        const int height = shown * fontMetrics().lineSpacing() + chrome;
+        // Only a title longer than four lines scrolls.
+        const auto bar =
+            lines > kTitleFieldMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+        if (verticalScrollBarPolicy() != bar) setVerticalScrollBarPolicy(bar);
+        const int fitted = std::max(kTitleFieldMinHeight, height);
+        if (this->height() != fitted || minimumHeight() != fitted) setFixedHeight(fitted);
+    }
+};
 
 // "wand.and.stars", filled left to right from green-cyan to violet.
 QPixmap wandPixmap(int size) {
@@ -345,27 +433,49 @@ void SEOTitleSuggestionsView::build() {
 
     generateButton_ = new QPushButton(this);
     generateButton_->setMinimumHeight(36);
+    {
+        // The label is a row, 8 apart: the sparkles symbol, or a small turning
+        // indicator while loading, then the text.
+        auto* label = new QHBoxLayout(generateButton_);
+        label->setContentsMargins(12, 0, 12, 0);
+        label->setSpacing(8);
+        generateSymbol_ = new QLabel(generateButton_);
+        generateSymbol_->setObjectName(QStringLiteral("generateSymbol"));
+        generateIndicator_ =
+            new ui::TurningIndicator(ui::TurningIndicator::Size::small, generateButton_);
+        generateIndicator_->setObjectName(QStringLiteral("generateIndicator"));
+        generateIndicator_->hide();
+        generateLabel_ = new QLabel(generateButton_);
+        generateLabel_->setObjectName(QStringLiteral("generateLabel"));
+        for (QWidget* part :
+             {static_cast<QWidget*>(generateSymbol_), static_cast<QWidget*>(generateIndicator_),
+              static_cast<QWidget*>(generateLabel_)})
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->addStretch(1);
+        label->addWidget(generateSymbol_, 0, Qt::AlignVCenter);
+        label->addWidget(generateIndicator_, 0, Qt::AlignVCenter);
+        label->addWidget(generateLabel_, 0, Qt::AlignVCenter);
+        label->addStretch(1);
+    }
     connect(generateButton_, &QPushButton::clicked, this, [this] {
         if (!loading_) emit regenerateRequested();
     });
     column->addWidget(generateButton_);
 
     if (inputs_.multiline) {
-        textEdit_ = new QPlainTextEdit(this);
-        textEdit_->setPlaceholderText(inputs_.placeholder);
-        textEdit_->setMinimumHeight(72);
-        textEdit_->setAccessibleName(inputs_.headerTitle);
-        connect(textEdit_, &QPlainTextEdit::textChanged, this,
-                [this] { onTitleEdited(textEdit_->toPlainText()); });
-        column->addWidget(textEdit_);
+        titleField_ = new QPlainTextEdit(this);
+        titleField_->setMinimumHeight(72);
     } else {
-        lineEdit_ = new QLineEdit(this);
-        lineEdit_->setPlaceholderText(inputs_.placeholder);
-        lineEdit_->setMinimumHeight(44);
-        lineEdit_->setAccessibleName(inputs_.headerTitle);
-        connect(lineEdit_, &QLineEdit::textEdited, this, &SEOTitleSuggestionsView::onTitleEdited);
-        column->addWidget(lineEdit_);
+        titleField_ = new GrowingTitleField(this);
     }
+    titleField_->setObjectName(QStringLiteral("titleField"));
+    titleField_->setPlaceholderText(inputs_.placeholder);
+    titleField_->setAccessibleName(inputs_.headerTitle);
+    // Text set from outside comes in with the field's signals blocked: only
+    // the user's typing reports here.
+    connect(titleField_, &QPlainTextEdit::textChanged, this,
+            [this] { onTitleEdited(titleField_->toPlainText()); });
+    column->addWidget(titleField_);
 
     editedScoreLabel_ = new QLabel(this);
     editedScoreLabel_->setTextFormat(Qt::RichText);
@@ -563,12 +673,13 @@ void SEOTitleSuggestionsView::setLook(const Look& look) {
     header_->setStyleSheet(labelStyle(look_.textSecondary, look_.labelPixelSize, 600));
     const QString field =
         QStringLiteral(
-            "background: %1; border: 1px solid %2; border-radius: 8px; padding: 0 12px;"
+            "background: %1; border: 1px solid %2; border-radius: 8px; padding: %5;"
             " color: %3; font-size: %4px; font-weight: 500;")
             .arg(look_.controlBackground.name(), look_.separator.name(), look_.textPrimary.name())
-            .arg(look_.bodyPixelSize);
-    if (lineEdit_) lineEdit_->setStyleSheet(field);
-    if (textEdit_) textEdit_->setStyleSheet(field);
+            .arg(look_.bodyPixelSize)
+            .arg(inputs_.multiline ? QStringLiteral("0 12px")
+                                   : QStringLiteral("%1px").arg(kTitleFieldMargin));
+    titleField_->setStyleSheet(field);
     const QString segment =
         QStringLiteral(
             "QPushButton { background: %1; color: %2; border: 1px solid %3; padding: 5px;"
@@ -584,6 +695,7 @@ void SEOTitleSuggestionsView::setLook(const Look& look) {
             .arg(look_.controlBackground.name(), look_.accent.name())
             .arg(look_.bodyPixelSize)
             .arg(look_.textSecondary.name()));
+    styleGenerateLabel();
     if (auto* l = loadingBlock_->findChild<QLabel*>(QStringLiteral("craftingLabel")))
         l->setStyleSheet(labelStyle(look_.textSecondary, look_.captionPixelSize, 500));
     craftingSymbol_->setPixmap(
@@ -597,6 +709,18 @@ void SEOTitleSuggestionsView::setLook(const Look& look) {
                                   QStringLiteral(" border: none; text-align: center;"));
     rebuildRows();
     refreshEditedScore();
+}
+
+void SEOTitleSuggestionsView::styleGenerateLabel() {
+    // The button's own colours, which its label row does not inherit: the
+    // accent, or the secondary text while the button is off.
+    const QColor color = loading_ ? look_.textSecondary : look_.accent;
+    generateLabel_->setStyleSheet(labelStyle(color, look_.bodyPixelSize, 600) +
+                                  QStringLiteral(" background: transparent;"));
+    const int side = QFontMetrics(pixelFont(look_.bodyPixelSize, QFont::DemiBold)).height();
+    generateSymbol_->setPixmap(ui::Icons::pixmap(QStringLiteral("sparkles"), color, side));
+    generateSymbol_->setStyleSheet(QStringLiteral("background: transparent;"));
+    generateIndicator_->setColor(color);
 }
 
 QList<GeneratedTitle> SEOTitleSuggestionsView::displayTitles() const {
@@ -641,14 +765,11 @@ void SEOTitleSuggestionsView::setSelectedIndex(int index) {
 void SEOTitleSuggestionsView::setCustomTitle(const QString& title) {
     if (title == customTitle_) return;
     customTitle_ = title;
-    if (lineEdit_ && lineEdit_->text() != title) {
-        lineEdit_->setText(title);
+    if (titleField_->toPlainText() != title) {
+        const QSignalBlocker block(titleField_);
+        titleField_->setPlainText(title);
         // A title set from outside reads from its start.
-        if (!lineEdit_->hasFocus()) lineEdit_->setCursorPosition(0);
-    }
-    if (textEdit_ && textEdit_->toPlainText() != title) {
-        const QSignalBlocker block(textEdit_);
-        textEdit_->setPlainText(title);
+        if (!titleField_->hasFocus()) titleField_->moveCursor(QTextCursor::Start);
     }
     if (rescore_) editedScore_ = rescore_(title);
     refreshEditedScore();
@@ -688,10 +809,9 @@ void SEOTitleSuggestionsView::choose(int index) {
     const QString text = titles[index].text;
     if (text != customTitle_) {
         customTitle_ = text;
-        if (lineEdit_) lineEdit_->setText(text);
-        if (textEdit_) {
-            const QSignalBlocker block(textEdit_);
-            textEdit_->setPlainText(text);
+        {
+            const QSignalBlocker block(titleField_);
+            titleField_->setPlainText(text);
         }
         if (rescore_) editedScore_ = rescore_(text);
         emit customTitleChanged(text);
@@ -716,8 +836,12 @@ void SEOTitleSuggestionsView::refreshEditedScore() {
 
 void SEOTitleSuggestionsView::refreshState() {
     generateButton_->setEnabled(!loading_);
-    generateButton_->setText(loading_ ? QStringLiteral("⏳ ") + inputs_.loadingButtonLabel
-                                      : QStringLiteral("✨ ") + inputs_.generateButtonLabel);
+    generateLabel_->setText(loading_ ? inputs_.loadingButtonLabel : inputs_.generateButtonLabel);
+    generateButton_->setAccessibleName(generateLabel_->text());
+    generateSymbol_->setVisible(!loading_);
+    generateIndicator_->setVisible(loading_);
+    generateIndicator_->setRunning(loading_);
+    styleGenerateLabel();
     const bool hasTitles = !displayTitles().isEmpty();
     // The loading block comes and goes from the top edge with a fade; the
     // list rises from the bottom edge as it fades in, and only fades out.

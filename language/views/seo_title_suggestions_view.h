@@ -15,11 +15,14 @@ class QAbstractAnimation;
 class QAbstractButton;
 class QButtonGroup;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QVariantAnimation;
 class QVBoxLayout;
+
+namespace vantorel::ui {
+class TurningIndicator;
+}
 
 namespace vantorel::language {
 
@@ -95,7 +98,15 @@ public:
 
     // For tests and accessibility: the rows and buttons as shown.
     QList<QAbstractButton*> suggestionRows() const;
+    // The generate button's label row: the sparkles symbol, or a turning
+    // indicator while loading, then the label.
     QPushButton* generateButton() const { return generateButton_; }
+    QLabel* generateSymbol() const { return generateSymbol_; }
+    ui::TurningIndicator* generateIndicator() const { return generateIndicator_; }
+    QLabel* generateLabel() const { return generateLabel_; }
+    // The title field: one line growing downwards to four as the title
+    // wraps, or the multi-line editor.
+    QPlainTextEdit* titleField() const { return titleField_; }
     QPushButton* showAllButton() const { return showAllButton_; }
     QLabel* editedScoreLabel() const { return editedScoreLabel_; }
     QWidget* loadingBlock() const { return loadingBlock_; }
@@ -117,6 +128,7 @@ private:
     void rebuildRows();
     void refreshState();
     void refreshEditedScore();
+    void styleGenerateLabel();
     void choose(int index);
     void onTitleEdited(const QString& text);
     void startEntrance();
@@ -149,8 +161,10 @@ private:
     QLabel* header_ = nullptr;
     QButtonGroup* styleGroup_ = nullptr;
     QPushButton* generateButton_ = nullptr;
-    QLineEdit* lineEdit_ = nullptr;
-    QPlainTextEdit* textEdit_ = nullptr;
+    QLabel* generateSymbol_ = nullptr;
+    ui::TurningIndicator* generateIndicator_ = nullptr;
+    QLabel* generateLabel_ = nullptr;
+    QPlainTextEdit* titleField_ = nullptr;
     QLabel* editedScoreLabel_ = nullptr;
     QWidget* loadingBlock_ = nullptr;
     QWidget* listBlock_ = nullptr;

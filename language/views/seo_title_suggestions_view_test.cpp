@@ -1,15 +1,18 @@
 #include "language/views/seo_title_suggestions_view.h"
 #include "language/language_test_support.h"
 #include "ui/motion.h"
+#include "ui/turning_indicator.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
-#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -245,7 +248,7 @@ TEST(SEOTitleSuggestionsView, ChoosingARowWritesTheBindings) {
 TEST(SEOTitleSuggestionsView, TypingRescoresAndClearingHidesTheScore) {
     SEOTitleSuggestionsView view(editorInputs());
     view.setRescore([](const QString& text) { return entry(text, int(text.size())); });
-    auto* field = view.findChild<QLineEdit*>();
+    QPlainTextEdit* field = view.titleField();
     ASSERT_NE(field, nullptr);
     QTest::keyClicks(field, "Boots");
     EXPECT_EQ(view.customTitle(), "Boots");
@@ -263,7 +266,7 @@ TEST(SEOTitleSuggestionsView, LoadingHidesTheListAndDisablesTheButton) {
     EXPECT_EQ(regenerate.size(), 1);
     view.setLoading(true);
     EXPECT_FALSE(view.generateButton()->isEnabled());
-    EXPECT_TRUE(view.generateButton()->text().contains("Generating…"));
+    EXPECT_EQ(view.generateLabel()->text(), "Generating…");
     EXPECT_FALSE(vantorel::ui::isShownAnimated(view.suggestionList()));
     EXPECT_TRUE(vantorel::ui::isShownAnimated(view.loadingBlock()));
     vantorel::ui::finishMotions(&view);
@@ -275,6 +278,95 @@ TEST(SEOTitleSuggestionsView, LoadingHidesTheListAndDisablesTheButton) {
     EXPECT_FALSE(view.suggestionList()->isHidden());
     EXPECT_TRUE(view.loadingBlock()->isHidden());
     EXPECT_TRUE(view.suggestionsVisible());
+}
+
+// While the titles are made, the generate button's symbol gives way to the
+// shared turning indicator, turning beside the loading label; when they are
+// in, the sparkles and the generate label come back and the turning stops.
+TEST(SEOTitleSuggestionsView, TheGenerateButtonTurnsWhileLoading) {
+    using vantorel::ui::TurningIndicator;
+    QWidget frame;
+    frame.setStyleSheet("background: #1c1c1e;");
+    SEOTitleSuggestionsView view(editorInputs(), &frame);
+    view.resize(420, 520);
+    frame.resize(420, 520);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const struct {
+        const char* name;
+        bool loading;
+        QString label;
+    } cases[] = {{"idle", false, "Generate AI Titles"},
+                 {"loading", true, "Generating…"},
+                 {"done", false, "Generate AI Titles"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        view.setLoading(c.loading);
+        TurningIndicator* turning = view.generateIndicator();
+        ASSERT_NE(turning, nullptr);
+        EXPECT_EQ(turning->isTurning(), c.loading);
+        EXPECT_EQ(turning->isVisibleTo(view.generateButton()), c.loading);
+        EXPECT_EQ(turning->width(), TurningIndicator::sideFor(TurningIndicator::Size::small));
+        EXPECT_EQ(view.generateSymbol()->isVisibleTo(view.generateButton()), !c.loading);
+        EXPECT_FALSE(view.generateSymbol()->pixmap().isNull());
+        EXPECT_EQ(view.generateLabel()->text(), c.label);
+        EXPECT_EQ(view.generateButton()->accessibleName(), c.label);
+        EXPECT_FALSE(view.generateButton()->text().contains("⏳"));
+        EXPECT_EQ(view.generateButton()->isEnabled(), !c.loading);
+        if (c.loading) {
+            // It turns: its angle moves on while the titles are made.
+            const double angle = turning->angle();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return turning->angle() != angle; }));
+            frame.grab().save("/tmp/seo_title_suggestions_generating.png");
+        }
+    }
+}
+
+// The one-line title field wraps a long title and grows downwards with it,
+// line by line, up to four lines; a longer title scrolls inside four lines.
+// It stays one paragraph: Return and pasted line breaks add no line.
+TEST(SEOTitleSuggestionsView, TheTitleFieldGrowsToFourLines) {
+    SEOTitleSuggestionsView view(editorInputs());
+    view.resize(360, 640);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QPlainTextEdit* field = view.titleField();
+    ASSERT_NE(field, nullptr);
+    const int line = field->fontMetrics().lineSpacing();
+    const QString word = QStringLiteral("Leather ");
+    const auto heightFor = [&](int words) {
+        view.setCustomTitle(word.repeated(words).trimmed());
+        QApplication::processEvents();
+        return field->height();
+    };
+    const int one = heightFor(1);
+    EXPECT_GE(one, 44);
+    EXPECT_LT(one, 44 + line);
+    int previous = one;
+    int lines = 1;
+    // Add words until the title wraps onto a new line, four times.
+    for (int words = 2; words < 200 && lines < 4; ++words) {
+        const int h = heightFor(words);
+        ASSERT_GE(h, previous) << words << " words";
+        if (h > previous) {
+            ++lines;
+            EXPECT_EQ(h - previous, line) << "one line more at " << words << " words";
+            previous = h;
+        }
+    }
+    EXPECT_EQ(lines, 4);
+    EXPECT_EQ(heightFor(120), previous) << "no taller than four lines";
+    view.grab().save("/tmp/seo_title_suggestions_long_title.png");
+
+    view.setCustomTitle(QStringLiteral("Boots"));
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(view.customTitle(), QStringLiteral("Boots"));
+    QApplication::clipboard()->setText(QStringLiteral(" that\nlast"));
+    field->paste();
+    EXPECT_EQ(view.customTitle(), QStringLiteral("Boots that last"));
+    EXPECT_EQ(field->document()->blockCount(), 1);
 }
 
 // The loading block comes in from the top edge and fades; the list rises
