@@ -443,8 +443,11 @@ void ClipGridView::requestDelete(const core::Clip& clip) {
         QMessageBox::NoButton, this);
     box->setTextFormat(Qt::PlainText);  // the title is the user's or the model's text
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
     QPushButton* destroy = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
+    // What cannot be undone is never the answer Return gives.
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
     // A card deleted from the keyboard hands the focus on to the next card
     // (the previous one at the end), where the user goes on.
     std::optional<QUuid> focusNext;

@@ -220,6 +220,27 @@ TEST_F(ClipGridViewTest, TheDeleteKeyHandsTheFocusToTheNextCard) {
     }
 }
 
+// The delete question cannot be undone: Return answers Cancel, wherever the
+// focus is in the question, and the clip stays.
+TEST_F(ClipGridViewTest, ReturnOnTheDeleteQuestionKeepsTheClip) {
+    auto view = makeView();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const core::Clip victim = view->cards().value(0)->clip();
+    view->requestDelete(victim);
+    QPointer<QMessageBox> box = view->pendingConfirmation();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(box->defaultButton(), nullptr);
+    EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Cancel"));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box.data(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull() || !box->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(world.store.fetchClip(victim.id).has_value());
+    EXPECT_EQ(view->cards().value(0)->clip().id, victim.id);
+}
+
 // A title's own direction marks stay inside it in the question that names it.
 TEST_F(ClipGridViewTest, TheDeleteQuestionKeepsATitlesDirectionToItself) {
     auto view = makeView();

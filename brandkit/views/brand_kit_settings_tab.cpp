@@ -75,7 +75,10 @@ BrandKitSettingsTab::BrandKitSettingsTab(BrandKitSettingsViewModel& model, bool 
         box.setTextFormat(Qt::PlainText);  // the title carries the template's name
         box.setInformativeText(message);
         auto* remove = box.addButton(tr("Delete Template"), QMessageBox::DestructiveRole);
-        box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+        QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+        // What cannot be undone is never the answer Return gives.
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
         box.exec();
         return box.clickedButton() == remove;
     };

@@ -131,7 +131,8 @@ TEST_F(BrandKitTabTest, TemplatePaneChoosesEditsCreatesAndDeletesKits) {
 }
 
 // The delete question names the template as typed: a name that looks like
-// markup is shown as its characters.
+// markup is shown as its characters. Deleting cannot be undone, so Return
+// answers Cancel.
 TEST_F(BrandKitTabTest, TheDeleteQuestionShowsTheNameAsTyped) {
     BrandKitLibrary library = BrandKitLibrary::makeDefault();
     BrandKit marked = BrandKit::makeDefault();
@@ -146,6 +147,7 @@ TEST_F(BrandKitTabTest, TheDeleteQuestionShowsTheNameAsTyped) {
 
     Qt::TextFormat format = Qt::RichText;
     QString shown;
+    QString byReturn;
     QTimer answer;
     answer.setInterval(10);
     QObject::connect(&answer, &QTimer::timeout, [&] {
@@ -155,13 +157,17 @@ TEST_F(BrandKitTabTest, TheDeleteQuestionShowsTheNameAsTyped) {
         format = box->textFormat();
         shown = box->text();
         shoot(box, "delete_question_marked_name");
-        box->reject();
+        byReturn = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box, Qt::Key_Return);
+        if (box->isVisible()) box->reject();
     });
     answer.start();
     click(control<QPushButton>(tab.get(), "deleteKit"));
     EXPECT_EQ(format, Qt::PlainText);
     EXPECT_EQ(shown, "Delete \u201C<b>Big</b> & <i>Bold</i>\u201D?");
-    EXPECT_EQ(store_.load().kits.size(), 2U) << "Cancel keeps the template";
+    EXPECT_EQ(byReturn, "Cancel");
+    EXPECT_EQ(store_.load().kits.size(), 2U) << "Return keeps the template";
 }
 
 TEST_F(BrandKitTabTest, CaptionsPaneColoursAndFonts) {

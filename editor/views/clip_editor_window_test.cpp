@@ -598,6 +598,9 @@ TEST(ClipEditorWindow, ApplyToAllThatMissesAClipSaysHowMany) {
         lock(true);
         c.apply()->click();
         ASSERT_NE(c.alert(), nullptr);
+        // Every other clip is overwritten, which cannot be undone: Return cancels.
+        EXPECT_EQ(c.alert()->defaultButton(), button(c.alert(), "cancel"));
+        EXPECT_EQ(c.alert()->escapeButton(), button(c.alert(), "cancel"));
         button(c.alert(), "apply")->click();
         EXPECT_TRUE(c.shortfall()->isVisibleTo(window.get()));
         EXPECT_EQ(c.shortfall()->text(), c.missed);

@@ -238,7 +238,9 @@ void ColourTab::askApplyToAll() {
     QPushButton* apply = alert_->addButton(QStringLiteral("Apply"), QMessageBox::AcceptRole);
     apply->setObjectName(QStringLiteral("apply"));
     cancel->setObjectName(QStringLiteral("cancel"));
-    alert_->setDefaultButton(apply);
+    // Every other clip is overwritten, which cannot be undone: Return cancels.
+    alert_->setDefaultButton(cancel);
+    alert_->setEscapeButton(cancel);
     alert_->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert_, &QMessageBox::buttonClicked, this, [this, apply](QAbstractButton* button) {
         alert_ = nullptr;

@@ -531,7 +531,9 @@ void ReframeTab::askApplyToAll() {
     QPushButton* apply = alert_->addButton(QStringLiteral("Apply"), QMessageBox::AcceptRole);
     cancel->setObjectName(QStringLiteral("cancel"));
     apply->setObjectName(QStringLiteral("apply"));
-    alert_->setDefaultButton(apply);
+    // Every other clip is overwritten, which cannot be undone: Return cancels.
+    alert_->setDefaultButton(cancel);
+    alert_->setEscapeButton(cancel);
     alert_->setAttribute(Qt::WA_DeleteOnClose);
     connect(alert_, &QMessageBox::buttonClicked, this, [this, apply](QAbstractButton* button) {
         alert_ = nullptr;
