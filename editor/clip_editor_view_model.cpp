@@ -202,9 +202,10 @@ CutsDraft ClipEditorViewModel::cutsDraft() {
     };
     d.markEdited = [this] { markEdited(); };
     d.saveNow = [this] { return saveNow(); };
-    d.showPreviewAt = [this](double time, bool play) {
+    d.isPreviewPlaying = [this] { return playback_->isPlaying(); };
+    d.playPreviewFrom = [this](double time) {
         playback_->seek(time);
-        if (play) playback_->play();
+        playback_->play();
     };
     return d;
 }

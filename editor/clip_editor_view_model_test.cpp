@@ -80,14 +80,16 @@ TEST(ClipEditor, EditsSurviveAutosaveAndReopen) {
     EXPECT_EQ(stored, QStringList({"Tomatoes"}));
     EXPECT_TRUE(lineTexts(model.captions()).join(' ').contains("Tomatoes"));
 
-    // The inserted filler is cut; the cut is saved at once and plays from its
-    // first kept stretch.
+    // The inserted filler is cut; the cut is saved at once, and the paused
+    // preview stays paused where it was.
     player->pause();
+    const double playhead = model.playback().currentTime();
     model.cuts().removeFillers();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.cuts().isApplyingFillerCut(); }, 30000));
     ASSERT_FALSE(model.fillerKeepSegments().empty()) << model.cuts().fillerMessage().toStdString();
-    EXPECT_TRUE(player->playing);
-    EXPECT_DOUBLE_EQ(model.playback().clipPlaybackTime(), 0.0);
+    EXPECT_FALSE(player->playing);
+    EXPECT_FALSE(model.playback().isPlaying());
+    EXPECT_NEAR(model.playback().currentTime(), playhead, 1.0 / 30.0);
     EXPECT_TRUE(model.cuts().fillerMessage().startsWith("Removed "))
         << model.cuts().fillerMessage().toStdString();
     EXPECT_FALSE(lineTexts(model.captions()).join(' ').contains(QRegularExpression("\\bum\\b")));

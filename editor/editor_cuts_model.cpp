@@ -175,10 +175,11 @@ void EditorCutsModel::finishFillerCut(const std::vector<core::WordTiming>& words
         say(QStringLiteral("No filler words or pauses found to cut."));
     }
     draft_.markEdited();
+    // A preview that was playing plays the cut from its first kept stretch; a
+    // paused one stays paused where it was.
     const auto& kept = keepSegments_;
-    // A cut plays from its first kept stretch.
-    draft_.showPreviewAt(draft_.range().start + (kept.empty() ? 0.0 : kept.front().start),
-                         !kept.empty());
+    if (!kept.empty() && draft_.isPreviewPlaying())
+        draft_.playPreviewFrom(draft_.range().start + kept.front().start);
     draft_.saveNow();
 }
 

@@ -48,8 +48,9 @@ struct CutsDraft {
     // when it failed (the error is reported).
     std::function<void()> markEdited;
     std::function<bool()> saveNow;
-    // The preview goes to a time on the source and, when `play`, plays.
-    std::function<void(double time, bool play)> showPreviewAt;
+    // Whether the preview plays now, and playing it from a time on the source.
+    std::function<bool()> isPreviewPlaying;
+    std::function<void(double time)> playPreviewFrom;
 };
 
 // The Captions tab's cuts of the open clip: filler words and quiet pauses cut

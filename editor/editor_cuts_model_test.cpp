@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMediaPlayer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -153,6 +155,58 @@ TEST(EditorCutsModel, PausesAreMeasuredOffTheGuiThread) {
     EXPECT_FALSE(world.store.fetchClip(clip.id)->fillerCutJSON.has_value());
 }
 
+// Remove Filler Words on the Qt player: a paused preview stays paused at its
+// moment, also once the cut's spliced preview takes the player over; a
+// preview that was playing plays the cut from its first kept moment.
+TEST(EditorCutsModel, RemovingFillersPlaysOnlyAPreviewThatWasPlaying) {
+    EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    for (const bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "playing" : "paused");
+        auto player = std::make_shared<QtPlayerBackend>();
+        player->mediaPlayer()->setAudioOutput(nullptr);  // the test machine has no sound device
+        ClipEditorViewModel model(world.clips.front(), world.project,
+                                  world.servicesWithPlayer(player));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto status = player->mediaPlayer()->mediaStatus();
+                return status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia;
+            },
+            15000));
+        const TrimWordItem* anchor = wordInside(model);
+        ASSERT_NE(anchor, nullptr);
+        const double at = (anchor->absoluteStart + anchor->absoluteEnd) / 2.0;
+        ASSERT_TRUE(model.captionText().insertWord(
+            *anchor, captions::CaptionTimingRepair::WordInsertPlacement::after,
+            QStringLiteral("um")));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !model.captionText().isProcessingEdit(); }, 20000));
+        model.playback().seek(at);
+        // Looping, a playing preview is still playing when the cut is in. The
+        // choice is kept for the next editor: it goes back once this one ends.
+        model.playback().setLoopsPreview(true);
+        const auto unloop = qScopeGuard([&model] { model.playback().setLoopsPreview(false); });
+        if (playing) model.playback().play();
+
+        model.cuts().removeFillers();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !model.cuts().isApplyingFillerCut(); }, 30000));
+        ASSERT_FALSE(model.fillerKeepSegments().empty())
+            << model.cuts().fillerMessage().toStdString();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return model.playback().isSplicedPreviewActive(); }, 60000));
+        QCoreApplication::processEvents();
+        const bool playerPlays =
+            player->mediaPlayer()->playbackState() == QMediaPlayer::PlayingState;
+        EXPECT_EQ(model.playback().isPlaying(), playing);
+        EXPECT_EQ(playerPlays, playing);
+        if (!playing) {
+            // Where it was, to a frame of the spliced preview.
+            EXPECT_NEAR(model.playback().currentTime(), at, 1.0 / 30.0);
+        }
+        model.close();
+    }
+}
+
 // The cuts' side of an open clip, as plain values: the spoken words as a
 // speech engine gives them, the clip's range and its source, and a record of
 // what the cuts asked of the editor.
@@ -167,7 +221,8 @@ struct PlainClip {
     bool refreshing = false;
     int edits = 0;
     int saves = 0;
-    std::vector<std::pair<double, bool>> previews;  // time, playing
+    bool playing = false;            // the preview plays
+    std::vector<double> playedFrom;  // where the cuts asked the preview to play from
 
     // espeak says the words; "um" lies in a gap it leaves between "beds" and
     // "early", as an engine hears a filler.
@@ -208,7 +263,8 @@ struct PlainClip {
             ++saves;
             return true;
         };
-        d.showPreviewAt = [this](double time, bool play) { previews.emplace_back(time, play); };
+        d.isPreviewPlaying = [this] { return playing; };
+        d.playPreviewFrom = [this](double time) { playedFrom.push_back(time); };
         return d;
     }
 };
@@ -222,9 +278,9 @@ QStringList shownWords(const captions::CaptionLines& lines) {
 
 // Without an editor: the cuts model works on what it is given and asks for
 // the rest. A filler is cut out of the clip and its captions, the cut is an
-// edit saved at once and played from its first kept stretch; taking it back
-// shows the uncut words; a range that moves while the audio is measured
-// drops the late result.
+// edit saved at once; a paused preview stays where it was, a playing one
+// plays the cut from its first kept stretch; taking it back shows the uncut
+// words; a range that moves while the audio is measured drops the late result.
 TEST(EditorCutsModel, CutsAClipGivenAsPlainValues) {
     PlainClip clip;
     ASSERT_TRUE(clip.open());
@@ -241,16 +297,23 @@ TEST(EditorCutsModel, CutsAClipGivenAsPlainValues) {
     EXPECT_TRUE(shownWords(clip.shown).contains("spring"));
     EXPECT_EQ(clip.edits, 1);
     EXPECT_EQ(clip.saves, 1);
-    ASSERT_EQ(clip.previews.size(), 1U);
-    EXPECT_DOUBLE_EQ(clip.previews.front().first,
-                     clip.range.start + cuts.keepSegments().front().start);
-    EXPECT_TRUE(clip.previews.front().second);
+    EXPECT_TRUE(clip.playedFrom.empty()) << "the paused preview is not started";
     EXPECT_TRUE(QDir(clip.dir.filePath("work")).isEmpty()) << "the measured audio goes";
 
     cuts.clearFillerCut();
     EXPECT_FALSE(cuts.hasFillerCut());
     EXPECT_EQ(clip.shown, clip.uncut);
     EXPECT_EQ(clip.edits, 2);
+
+    clip.playing = true;
+    cuts.removeFillers();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cuts.isApplyingFillerCut(); }, 30000));
+    ASSERT_TRUE(cuts.hasFillerCut());
+    ASSERT_EQ(clip.playedFrom.size(), 1U);
+    EXPECT_DOUBLE_EQ(clip.playedFrom.front(), clip.range.start + cuts.keepSegments().front().start);
+    EXPECT_EQ(clip.saves, 2);
+    cuts.clearFillerCut();
+    clip.playing = false;
 
     cuts.removeFillers();
     ASSERT_TRUE(cuts.isApplyingFillerCut());
@@ -259,7 +322,7 @@ TEST(EditorCutsModel, CutsAClipGivenAsPlainValues) {
     EXPECT_TRUE(cuts.fillerMessage().startsWith("The clip changed"))
         << cuts.fillerMessage().toStdString();
     EXPECT_FALSE(cuts.hasFillerCut());
-    EXPECT_EQ(clip.saves, 1);
+    EXPECT_EQ(clip.saves, 2);
 }
 
 // What the cuts refuse, read from what they are given, with the line shown.
