@@ -301,10 +301,13 @@ void ContentView::presentProjectsHub() {
         model->startNewProject();
         importScreen->startProcessing(project, options);
     };
-    hub->onProjectsDeleted = [model](const QSet<QUuid>& ids) {
+    hub->onProjectsDeleted = [model, view = QPointer<ContentView>(this)](const QSet<QUuid>& ids) {
         if (!model) return;
+        // An editor over the grid had its clip deleted with the project.
+        const bool editing =
+            view && view->grid_ && view->grid_->findChild<editor::ClipEditorWindow*>();
         model->loadProjects();
-        model->handleProjectsDeleted(ids);
+        model->handleProjectsDeleted(ids, editing);
     };
     connect(sheet, &QDialog::finished, model_, [model] {
         if (model) model->setShowProjectsHub(false);

@@ -176,8 +176,15 @@ void ContentViewModel::setShowImport(bool value) {
     emit changed();
 }
 
-void ContentViewModel::handleProjectsDeleted(const QSet<QUuid>& ids) {
-    if (selectedProject_ && ids.contains(selectedProject_->id)) {
+void ContentViewModel::handleProjectsDeleted(const QSet<QUuid>& ids, bool editorOpen) {
+    if (selectedProject_ && ids.contains(selectedProject_->id) && editorOpen) {
+        // The user was inside that project: rather than another project's
+        // grid opening behind their back, the projects hub stays in front for
+        // them to choose where to go, over the home screen.
+        showImport_ = true;
+        showProjectsHub_ = true;
+        setSelectedProject(std::nullopt);
+    } else if (selectedProject_ && ids.contains(selectedProject_->id)) {
         std::optional<core::Project> next;
         for (const core::Project& p : projects_)
             if (!ids.contains(p.id)) {

@@ -81,7 +81,9 @@ public:
     void setShowProjectsHub(bool shown);
     void startNewProject();
     void openProject(const core::Project& project);
-    void handleProjectsDeleted(const QSet<QUuid>& ids);
+    // The hub deleted `ids`. `editorOpen`: the editor was open over the shown
+    // project's grid (it closes when its clip goes).
+    void handleProjectsDeleted(const QSet<QUuid>& ids, bool editorOpen = false);
     void reconcileSelection();
     void setShowImport(bool value);
     void finishLaunchSplash();

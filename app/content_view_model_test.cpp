@@ -63,6 +63,27 @@ TEST(ContentViewModel, ScreenRuleAndSelection) {
     EXPECT_FALSE(AppState::shared().currentProjectId().has_value());
 }
 
+// Deleting the shown project while one of its clips is open in the editor
+// opens no other project: the projects hub stays in front, over the home
+// screen. Deleting another project leaves the shown one.
+TEST(ContentViewModel, DeletingTheEditedProjectKeepsTheProjectsHub) {
+    auto m = makeModel();
+    const Project a = project("a"), b = project("b"), c = project("c");
+    m->setProjects({a, b, c});
+    m->openProject(b);
+    m->presentProjectsHub();
+    m->handleProjectsDeleted({c.id}, true);
+    ASSERT_TRUE(m->selectedProject().has_value());
+    EXPECT_EQ(m->selectedProject()->id, b.id);
+    m->handleProjectsDeleted({b.id}, true);
+    m->setProjects({a});
+    EXPECT_FALSE(m->selectedProject().has_value());
+    EXPECT_FALSE(m->showsClipGrid());
+    EXPECT_TRUE(m->showImport());
+    EXPECT_TRUE(m->showProjectsHub());
+    EXPECT_FALSE(AppState::shared().currentProjectId().has_value());
+}
+
 TEST(ContentViewModel, ListShrinkingElsewhereReconciles) {
     auto m = makeModel();
     const Project a = project("a"), b = project("b");

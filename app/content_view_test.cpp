@@ -298,6 +298,65 @@ TEST(ContentView, DeletingTheShownProjectOpensTheNextOneInTheHubsOrder) {
     store.close();
 }
 
+// Deleting, in the hub, the project whose clip is open in the editor closes
+// the editor and opens no other project's grid: the hub stays in front, over
+// the home screen.
+TEST(ContentView, DeletingTheEditedProjectLeavesTheHubInFront) {
+    using namespace vantorel;
+    QTemporaryDir dir;
+    const QString video = vantorel::testing::makeVideo(dir.filePath(QStringLiteral("talk.mp4")));
+    ASSERT_FALSE(video.isEmpty());
+    auto& store = core::DatabaseService::shared();
+    store.open(dir.filePath(QStringLiteral("vantorel.db")));
+    const core::Project other = core::Project::create(QStringLiteral("Other"), video, 3.0);
+    store.saveProject(other);
+    const core::Project edited = core::Project::create(QStringLiteral("Edited"), video, 3.0);
+    store.saveProject(edited);
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = edited.id;
+    clip.title = QStringLiteral("Being Edited");
+    clip.startTime = 0.0;
+    clip.endTime = 2.5;
+    clip.createdAt = QDateTime::currentDateTimeUtc();
+    store.saveClip(clip);
+    {
+        ContentView view(kNoSplash);
+        view.resize(1100, 820);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().projects().size() == 2; }));
+        view.model().openProject(edited);
+        view.model().handleScheduledPostTriggered(
+            {{QStringLiteral("clipId"), clip.id.toString(QUuid::WithoutBraces).toUpper()}});
+        QPointer<editor::ClipEditorWindow> editor;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            editor = vantorel::testing::findVisible<editor::ClipEditorWindow>();
+            return !editor.isNull();
+        }));
+        view.model().presentProjectsHub();
+        QPointer<projects::ProjectsHubView> hub;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            hub = view.findChild<projects::ProjectsHubView*>();
+            return hub && hub->isVisible() && hub->list()->count() == 2;
+        }));
+        for (int row = 0; row < hub->list()->count(); ++row)
+            hub->list()->item(row)->setSelected(hub->list()->item(row)->text() ==
+                                                QStringLiteral("Edited"));
+        hub->confirmDelete = [](int) { return true; };
+        hub->deleteSelected();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().projects().size() == 1; }));
+        EXPECT_FALSE(view.model().selectedProject().has_value());
+        EXPECT_FALSE(view.model().showsClipGrid());
+        EXPECT_TRUE(view.model().showProjectsHub());
+        ASSERT_FALSE(hub.isNull());
+        EXPECT_TRUE(hub->isVisible());
+        EXPECT_EQ(view.baseWidget()->objectName(), QStringLiteral("vantorel.importScreen"));
+        hub->window()->close();
+    }
+    store.close();
+}
+
 // A row renamed with F2 in the hub sheet stays the selection, with its
 // actions on, as the shell reloads its projects around the rename.
 TEST(ContentView, AProjectRenamedInTheHubKeepsItsSelectionAndActions) {
