@@ -28,6 +28,8 @@
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -412,6 +414,49 @@ TEST(ContentView, AProjectRenamedInTheHubKeepsItsSelectionAndActions) {
         for (QPushButton* button : {hub->openButton(), hub->deleteButton(), hub->revealButton()})
             EXPECT_TRUE(button->isEnabled()) << button->text().toStdString();
         hub->window()->close();
+    }
+    store.close();
+}
+
+// New Project opens the home screen at its top, with the logo in view, even
+// when it was left scrolled down (a chosen file brings Start Analysis into
+// view on a small window).
+TEST(ContentView, NewProjectOpensTheHomeScreenAtItsTop) {
+    using namespace vantorel;
+    QTemporaryDir dir;
+    auto& store = core::DatabaseService::shared();
+    store.open(dir.filePath(QStringLiteral("vantorel.db")));
+    const core::Project project =
+        core::Project::create(QStringLiteral("Talk"), dir.filePath(QStringLiteral("t.mp4")), 10.0);
+    store.saveProject(project);
+    {
+        ContentView view(kNoSplash);
+        view.resize(1024, 640);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().projects().size() == 1; }));
+        auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("vantorel.import.scroll"));
+        ASSERT_NE(scroll, nullptr);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0; }))
+            << "the home screen scrolls at 1024×640";
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            bar->setValue(bar->maximum());
+            view.model().openProject(project);
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return view.baseWidget()->objectName() == QStringLiteral("vantorel.clipGrid");
+            }));
+            view.model().startNewProject();
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return view.baseWidget()->objectName() == QStringLiteral("vantorel.importScreen");
+            }));
+            vantorel::testing::processPendingEvents();
+            EXPECT_EQ(bar->value(), 0);
+        }
+        // Once the grid's last picture has faded out.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !view.findChild<QLabel*>(QStringLiteral("vantorel.main.baseGoing")); }));
+        view.grab().save(QStringLiteral("/tmp/vantorel-new-project-home.png"));
     }
     store.close();
 }

@@ -28,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -853,6 +854,10 @@ QWidget* ImportView::buildSettingsCard() {
                                     : core::ExportMode::fullPipeline);
     });
     return card;
+}
+
+void ImportView::scrollToTop() {
+    if (scroll_) scroll_->verticalScrollBar()->setValue(0);
 }
 
 void ImportView::setClipCount(ClipCount count) {

@@ -81,6 +81,8 @@ public:
 
     // The "Projects" button: shown when projects exist and an action is given.
     void setOpenProjects(int existingProjectCount, std::function<void()> onOpenProjects);
+    // The body back at its top, where the logo is.
+    void scrollToTop();
     void setClipCount(ClipCount count);
     void setClipLength(ClipLength length);
     ClipCount clipCount() const { return clipCount_; }

@@ -11,6 +11,7 @@
 #include "ui/motion.h"
 
 #include <QEvent>
+#include <QShowEvent>
 
 namespace vantorel::projects {
 
@@ -54,6 +55,8 @@ void ImportScreen::resizeEvent(QResizeEvent* event) {
 void ImportScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     import_->setGeometry(rect());
+    // Coming back to the screen (New Project) starts at its top, logo first.
+    if (!event->spontaneous()) import_->scrollToTop();
     takeQueuedFiles();
 }
 
