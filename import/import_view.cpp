@@ -13,6 +13,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -570,6 +571,10 @@ ImportView::ImportView(QWidget* parent) : QWidget(parent) {
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
     scroll_ = scroll;
+    // While preparing, a window made smaller keeps Cancel in view.
+    connect(scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (viewModel_.isPreparingProject()) bringCancelIntoView();
+    });
 
     auto* outerColumn = new QVBoxLayout(columnHost);
     outerColumn->setContentsMargins(0, 0, 0, 0);
@@ -915,14 +920,9 @@ void ImportView::refresh() {
     startButton_->setEnabled(viewModel_.isReadyToAnalyze() && !viewModel_.isLoading());
     startButton_->setText(busy ? viewModel_.preparingText() : tr("Start Analysis"));
     const bool preparing = viewModel_.isPreparingProject();
-    if (preparing && cancelPreparation_->isHidden() && scroll_) {
-        // Cancel sits under the button: scroll it into view once laid out.
-        QTimer::singleShot(0, this, [this] {
-            if (auto* body = scroll_->widget(); body && body->layout()) body->layout()->activate();
-            scroll_->ensureWidgetVisible(cancelPreparation_, 0, DS::Spacing::m);
-        });
-    }
+    const bool startsPreparing = preparing && cancelPreparation_->isHidden();
     cancelPreparation_->setVisible(preparing);
+    if (startsPreparing) bringCancelIntoView();
     urlButton_->setEnabled(!urlField_->text().isEmpty() && !viewModel_.isDownloadingURL());
     urlButton_->setProperty("dsStyle", urlField_->text().isEmpty() ? "" : "prominent");
     urlButton_->style()->unpolish(urlButton_);
@@ -932,6 +932,18 @@ void ImportView::refresh() {
     urlCard_->setState(!viewModel_.urlError().isEmpty() ? UrlFieldCard::State::error
                        : !urlField_->text().isEmpty()   ? UrlFieldCard::State::hasText
                                                         : UrlFieldCard::State::plain);
+}
+
+void ImportView::bringCancelIntoView() {
+    // Cancel sits under the button, below the view's edge in a small window.
+    // The scroll area gives the body its new height only on its next turn, so
+    // the body is laid out and resized here first: scrolled then, Cancel is in
+    // view before the first "Preparing…" is drawn.
+    if (!scroll_ || cancelPreparation_->isHidden()) return;
+    if (auto* body = scroll_->widget(); body && body->layout()) body->layout()->activate();
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(scroll_, &relayout);
+    scroll_->ensureWidgetVisible(cancelPreparation_, 0, DS::Spacing::m);
 }
 
 QColor ImportView::urlFieldBorderColor() const {

@@ -112,6 +112,7 @@ private:
     QWidget* buildSettingsCard();
     void refresh();
     void setDragOver(bool over);
+    void bringCancelIntoView();
     void applyLaunchReveal(double reveal);
 
     ImportViewModel viewModel_;

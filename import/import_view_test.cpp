@@ -23,6 +23,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,6 +121,58 @@ TEST(ImportViewTest, PreparingShowsItsPercentageAndCancelStopsIt) {
     vantorel::testing::processPendingEvents();
     EXPECT_TRUE(requested.isEmpty());
     EXPECT_TRUE(store.fetchAllProjects().empty());
+}
+
+// In the room a maximised window has on small laptop screens (1366×768 and
+// 1024×640 less the desktop's bars), the Cancel under "Preparing…" is inside
+// the scroll area's view from the first turn of the loop on, not below its
+// edge until the page is scrolled; and it stays there when the window shrinks.
+TEST(ImportViewTest, PreparingKeepsItsCancelInViewOnSmallScreens) {
+    QTemporaryDir dir;
+    vantorel::core::DatabaseService store;
+    store.open(dir.filePath(QStringLiteral("store.db")));
+    const QString video = vantorel::testing::makeVideo(
+        dir.filePath(QStringLiteral("talk.mp4")), {.seconds = 12.0, .width = 1280, .height = 720});
+    const QSize rooms[] = {{1366, 728}, {1010, 600}};
+    for (const QSize room : rooms) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(room.width()).arg(room.height()).toStdString());
+        ImportView view;
+        view.resize(room);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("vantorel.import.scroll"));
+        ASSERT_NE(scroll, nullptr);
+        view.viewModel().setDiskSpaceCheck([](qint64) {});
+        QSignalSpy imported(&view.viewModel(),
+                            &vantorel::importer::ImportViewModel::importFinished);
+        view.viewModel().importFile(video);
+        ASSERT_TRUE(imported.wait(30000));
+        vantorel::ui::finishMotions(view.selectedFileCard());
+        vantorel::testing::processPendingEvents();
+
+        QPushButton* cancel = view.cancelPreparationButton();
+        const auto cancelInView = [&] {
+            const QRect shown(cancel->mapTo(scroll->viewport(), QPoint(0, 0)), cancel->size());
+            return cancel->isVisible() && scroll->viewport()->rect().contains(shown);
+        };
+        QSignalSpy requested(&view, &ImportView::analysisRequested);
+        view.startAnalysis(&store);
+        vantorel::testing::processPendingEvents();
+        EXPECT_TRUE(cancelInView()) << "Cancel is below the view as preparing starts";
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return view.startButton()->text().contains('%') || !requested.isEmpty(); },
+            60000));
+        ASSERT_TRUE(requested.isEmpty()) << "the master ended before its progress was shown";
+        EXPECT_TRUE(cancelInView()) << "Cancel is below the view while the percentage shows";
+        if (room == rooms[1])
+            view.grab().save(QStringLiteral("/tmp/import_view_preparing_small.png"));
+
+        // A window made smaller meanwhile still shows it.
+        view.resize(room.width(), room.height() - 120);
+        vantorel::testing::processPendingEvents();
+        EXPECT_TRUE(cancelInView()) << "Cancel is below the view after the window shrank";
+        view.viewModel().cancelPreparation();
+    }
 }
 
 TEST(ImportViewTest, BrowseChoosesAFileToImportAndTheUploadCardTakesNoClick) {
