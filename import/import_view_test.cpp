@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QGlyphRun>
 #include <QGraphicsOpacityEffect>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using vantorel::importer::ImportView;
 
@@ -133,13 +135,23 @@ TEST(ImportViewTest, PreparingKeepsItsCancelInViewOnSmallScreens) {
     store.open(dir.filePath(QStringLiteral("store.db")));
     const QString video = vantorel::testing::makeVideo(
         dir.filePath(QStringLiteral("talk.mp4")), {.seconds = 12.0, .width = 1280, .height = 720});
-    const QSize rooms[] = {{1366, 728}, {1010, 600}};
+    // On a real X desktop (scripts/desktop_session.sh) the window is maximised
+    // by its window manager instead, in the room that desktop leaves it.
+    const bool realDesktop = QGuiApplication::platformName() == QLatin1String("xcb");
+    std::vector<QSize> rooms = {{1366, 728}, {1010, 600}};
+    if (realDesktop) rooms = {QSize()};
     for (const QSize room : rooms) {
-        SCOPED_TRACE(QStringLiteral("%1x%2").arg(room.width()).arg(room.height()).toStdString());
         ImportView view;
-        view.resize(room);
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        if (realDesktop) {
+            view.showMaximized();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return view.isMaximized(); }));
+        } else {
+            view.resize(room);
+            view.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        }
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(view.width()).arg(view.height()).toStdString());
         auto* scroll = view.findChild<QScrollArea*>(QStringLiteral("vantorel.import.scroll"));
         ASSERT_NE(scroll, nullptr);
         view.viewModel().setDiskSpaceCheck([](qint64) {});
@@ -164,13 +176,16 @@ TEST(ImportViewTest, PreparingKeepsItsCancelInViewOnSmallScreens) {
             60000));
         ASSERT_TRUE(requested.isEmpty()) << "the master ended before its progress was shown";
         EXPECT_TRUE(cancelInView()) << "Cancel is below the view while the percentage shows";
-        if (room == rooms[1])
-            view.grab().save(QStringLiteral("/tmp/import_view_preparing_small.png"));
+        view.grab().save(QStringLiteral("/tmp/import_view_preparing_%1x%2.png")
+                             .arg(view.width())
+                             .arg(view.height()));
 
         // A window made smaller meanwhile still shows it.
-        view.resize(room.width(), room.height() - 120);
-        vantorel::testing::processPendingEvents();
-        EXPECT_TRUE(cancelInView()) << "Cancel is below the view after the window shrank";
+        if (!realDesktop) {
+            view.resize(room.width(), room.height() - 120);
+            vantorel::testing::processPendingEvents();
+            EXPECT_TRUE(cancelInView()) << "Cancel is below the view after the window shrank";
+        }
         view.viewModel().cancelPreparation();
     }
 }
