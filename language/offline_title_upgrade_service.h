@@ -85,8 +85,11 @@ public:
     static int upgradeProject(const QUuid& projectID, core::DatabaseService& store,
                               const LLMService& service, const core::CancellationToken& token);
 
-    // Upgrades every project's queued clips (see upgradeProject). The
-    // application runs it whenever the model appears (OfflineTitleUpgradeRunner).
+    // Upgrades every project's queued clips (see upgradeProject), for
+    // OfflineTitleUpgradeRunner. The application starts no such runner: the
+    // queued clips of the open project's grid are upgraded by the grid's own
+    // title pass (upgradeShownTitles) when it loads its clips and whenever the
+    // model becomes available.
     static int upgradeAllProjects(core::DatabaseService& store, const LLMService& service,
                                   const core::CancellationToken& token);
 
