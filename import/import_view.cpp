@@ -1,6 +1,13 @@
 #include "import/import_view.h"
 
 #include "core/database_service.h"
+#include "import/drop_overlay.h"
+#include "import/import_button.h"
+#include "import/import_view_parts.h"
+#include "import/selected_file_card.h"
+#include "import/upload_card.h"
+#include "import/url_field_card.h"
+#include "import/warning_row.h"
 #include "transcription/views/transcription_language_picker.h"
 #include "ui/brand_logo_mark.h"
 #include "ui/design_tokens.h"
@@ -20,23 +27,19 @@
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
-#include <QStyleOptionButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace vantorel::importer {
@@ -46,52 +49,9 @@ namespace DS = ui::DS;
 namespace {
 
 constexpr int kColumnMaxWidth = 874;
-constexpr int kIntakeHeight = 64;
 constexpr int kLaunchFadeMs = 550;
 constexpr int kLaunchSlide = 12;
 constexpr double kIntakeRowSeconds = 0.2;
-
-QPainterPath roundedPath(const QRectF& rect, qreal radius) {
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    return path;
-}
-
-// A tinted rounded row with a warning symbol, a message and a close button.
-class WarningRow : public QWidget {
-public:
-    WarningRow(QLabel** text, QPushButton** close, QWidget* parent, int padding) : QWidget(parent) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(padding, padding, padding, padding);
-        row->setSpacing(6);
-        auto* symbol = new QLabel(this);
-        symbol->setPixmap(
-            ui::Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), DS::danger(), 13));
-        row->addWidget(symbol, 0, Qt::AlignTop);
-        *text = ui::makeLabel(QString(), DS::fontCaption(), DS::textSecondary, this, true);
-        (*text)->setTextFormat(Qt::PlainText);
-        row->addWidget(*text, 1);
-        *close = new QPushButton(QStringLiteral("✕"), this);
-        (*close)->setProperty("dsStyle", "plain");
-        (*close)->setFont(DS::fontCaption());
-        (*close)->setCursor(Qt::PointingHandCursor);
-        row->addWidget(*close, 0, Qt::AlignTop);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto path = roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8);
-        QColor fill = DS::danger();
-        fill.setAlphaF(0.08);
-        QColor line = DS::danger();
-        line.setAlphaF(0.22);
-        p.fillPath(path, fill);
-        p.setPen(QPen(line, 1));
-        p.drawPath(path);
-    }
-};
 
 // One choice row drawn as joined segments.
 QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* parent) {
@@ -130,395 +90,6 @@ QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* pare
     return host;
 }
 
-// Symbols of the import screen that the shared set does not draw, in its
-// 24-unit form.
-QPixmap importSymbol(const QString& name, const QColor& color, int size) {
-    static const QHash<QString, QString> bodies = {
-        {QStringLiteral("clock"),
-         QStringLiteral(
-             R"(<circle cx="12" cy="12" r="9" stroke="C"/><path d="M12 7v5.2l3.4 2.1" stroke="C"/>)")},
-        {QStringLiteral("rectangle.on.rectangle"),
-         QStringLiteral(
-             R"(<rect x="3" y="8.5" width="13.5" height="11" rx="2.2" stroke="C"/><path d="M7.5 5h11a2.5 2.5 0 0 1 2.5 2.5V15" stroke="C"/>)")},
-        {QStringLiteral("doc"),
-         QStringLiteral(
-             R"(<path d="M6.5 3h7.2L19 8.3V19a2 2 0 0 1-2 2H6.5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2z" stroke="C"/><path d="M13.5 3v5.5H19" stroke="C"/>)")},
-    };
-    const auto body = bodies.constFind(name);
-    if (body != bodies.constEnd()) return ui::Icons::fromBody(*body, color, size);
-    return ui::Icons::pixmap(name, color, size);
-}
-
-// A chip of the selected-file card: a symbol and a one-line title that keeps
-// its full width; drawn in the tokens in effect.
-class FileChip : public QWidget {
-public:
-    explicit FileChip(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("vantorel.import.chip"));
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        setFont(DS::fontCaption());
-    }
-    void set(const QString& symbol, const QString& title) {
-        setProperty("symbol", symbol);
-        setProperty("title", title);
-        symbol_ = symbol;
-        title_ = title;
-        setVisible(!title.isEmpty());
-        updateGeometry();
-        update();
-    }
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(font());
-        return {kSymbol + kGap + metrics.horizontalAdvance(title_) + 1,
-                std::max(kSymbol, metrics.height())};
-    }
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.drawPixmap(QRect(0, (height() - kSymbol) / 2, kSymbol, kSymbol),
-                     importSymbol(symbol_, DS::textSecondary(), kSymbol));
-        p.setPen(DS::textSecondary());
-        p.drawText(QRect(kSymbol + kGap, 0, width() - kSymbol - kGap, height()),
-                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title_);
-    }
-
-private:
-    static constexpr int kSymbol = 12;
-    static constexpr int kGap = 4;
-    QString symbol_;
-    QString title_;
-};
-
-}  // namespace
-
-// The URL field's card: its border is red while an error shows, cyan while
-// the field has text, the separator otherwise.
-class UrlFieldCard : public QWidget {
-public:
-    enum class State { plain, hasText, error };
-    explicit UrlFieldCard(QWidget* parent) : QWidget(parent) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setObjectName(QStringLiteral("vantorel.import.urlCard"));
-    }
-    void setState(State state) {
-        if (state_ == state) return;
-        state_ = state;
-        update();
-    }
-    QColor borderColor() const {
-        switch (state_) {
-            case State::error: {
-                QColor c = DS::danger();
-                c.setAlphaF(0.5);
-                return c;
-            }
-            case State::hasText:
-                return QColor::fromRgbF(0.0F, 0.75F, 1.0F, 0.45F);
-            case State::plain:
-                break;
-        }
-        return DS::separator();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto path =
-            roundedPath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), DS::Radius::card);
-        p.fillPath(path, DS::controlBackground());
-        p.setPen(QPen(borderColor(), 1.0));
-        p.drawPath(path);
-    }
-
-private:
-    State state_ = State::plain;
-};
-
-// The dashed upload zone; files reach it through the screen-wide drop target
-// only: it reacts to no click (Browse opens the file chooser).
-class UploadCard : public QWidget {
-public:
-    explicit UploadCard(QWidget* parent) : QWidget(parent) {
-        setFixedHeight(kIntakeHeight);
-        setMinimumWidth(200);
-        setAccessibleName(tr("Upload Video or Audio"));
-    }
-    void setDragOver(bool over) {
-        over_ = over;
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-        QColor fill = DS::controlBackground();
-        QColor line = DS::separator();
-        if (over_) {
-            fill = DS::success();
-            fill.setAlphaF(0.08);
-            line = DS::success();
-            line.setAlphaF(0.7);
-        }
-        p.fillPath(roundedPath(r, DS::Radius::card), fill);
-        QPen pen(line, 1.5);
-        pen.setDashPattern({6.0 / 1.5, 4.0 / 1.5});
-        p.setPen(pen);
-        p.drawPath(roundedPath(r, DS::Radius::card));
-        const QColor symbolColor = over_ ? DS::success() : DS::textSecondary();
-        p.drawPixmap(QRect(12, (height() - 18) / 2, 18, 18),
-                     ui::Icons::pixmap(
-                         over_ ? QStringLiteral("square.and.arrow.down") : QStringLiteral("film"),
-                         symbolColor, 18));
-        const int x = 12 + 18 + 9;
-        p.setPen(DS::textPrimary());
-        p.setFont(DS::fontCaptionStrong());
-        const QString title = over_ ? tr("Drop to Import") : tr("Upload Video or Audio");
-        p.drawText(QRect(x, height() / 2 - 18, width() - x - 8, 18),
-                   Qt::AlignLeft | Qt::AlignBottom, title);
-        p.setPen(DS::textSecondary());
-        p.setFont(DS::fontCaption());
-        const QString formats = QStringLiteral("MP4 · MOV · MP3 · M4A · WAV · Captions Only");
-        p.drawText(QRect(x, height() / 2 + 1, width() - x - 8, 18), Qt::AlignLeft | Qt::AlignTop,
-                   p.fontMetrics().elidedText(formats, Qt::ElideRight, width() - x - 8));
-    }
-
-private:
-    bool over_ = false;
-};
-
-// The chosen file: thumbnail, name, duration and format chips, "Change".
-class SelectedFileCard : public ui::SolidCard {
-public:
-    SelectedFileCard(ImportViewModel& model, QWidget* parent)
-        : ui::SolidCard(DS::Radius::card, parent), model_(model) {
-        setFixedHeight(kIntakeHeight);
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 0, 12, 0);
-        row->setSpacing(10);
-        thumb_ = new QLabel(this);
-        thumb_->setFixedSize(80, 40);
-        thumb_->setAlignment(Qt::AlignCenter);
-        row->addWidget(thumb_);
-        auto* text = new QVBoxLayout;
-        text->setSpacing(2);
-        text->addStretch(1);  // the name and the chips together, centred
-        name_ =
-            ui::makeLabel(QString(), DS::asWritten(DS::fontCaptionStrong()), DS::textPrimary, this);
-        name_->setObjectName(QStringLiteral("vantorel.import.fileName"));
-        name_->setTextFormat(Qt::PlainText);
-        name_->setMinimumWidth(0);
-        text->addWidget(name_);
-        auto* chips = new QHBoxLayout;
-        chips->setSpacing(10);
-        for (FileChip*& c : chips_) {
-            c = new FileChip(this);
-            chips->addWidget(c);
-        }
-        podcast_ = new QLabel(tr("Podcast"), this);
-        podcast_->setFont(DS::fontCaptionStrong());
-        ui::bindStyleSheet(podcast_, [] {
-            return QStringLiteral(
-                       "QLabel { color: black; background: %1; border-radius: 8px; "
-                       "padding: 1px 6px; }")
-                .arg(DS::success().name());
-        });
-        chips->addWidget(podcast_);
-        chips->addStretch(1);
-        text->addLayout(chips);
-        text->addStretch(1);
-        row->addLayout(text, 1);
-        auto* check = new QLabel(this);
-        check->setPixmap(
-            ui::Icons::pixmap(QStringLiteral("checkmark.circle.fill"), DS::success(), 16));
-        row->addWidget(check);
-        change_ = new QPushButton(tr("Change"), this);
-        change_->setProperty("dsSize", "small");
-        row->addWidget(change_);
-        QObject::connect(change_, &QPushButton::clicked, this, [this] { model_.clearSelection(); });
-    }
-
-    void setMetadata(const ImportViewModel::VideoMetadata& m) {
-        const bool audio = m.isAudioOnly;
-        thumb_->setFixedSize(audio ? 40 : 80, 40);
-        if (!m.thumbnail.isNull()) {
-            const QSize box = thumb_->size() * 2;
-            QPixmap source =
-                QPixmap::fromImage(m.thumbnail)
-                    .scaled(box, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            QPixmap clipped(box);
-            clipped.fill(Qt::transparent);
-            QPainter p(&clipped);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setClipPath(roundedPath(QRectF(QPointF(0, 0), box), 16));
-            p.drawPixmap((box.width() - source.width()) / 2, (box.height() - source.height()) / 2,
-                         source);
-            p.end();
-            clipped.setDevicePixelRatio(2.0);
-            thumb_->setPixmap(clipped);
-            thumb_->setStyleSheet(QString());
-        } else {
-            thumb_->setPixmap(
-                ui::Icons::pixmap(audio ? QStringLiteral("waveform") : QStringLiteral("film"),
-                                  DS::textSecondary(), 14));
-            thumb_->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; "
-                                                 "border-radius: 8px; }")
-                                      .arg(DS::windowBackground().name(), DS::separator().name()));
-        }
-        name_->setToolTip(m.filename);
-        name_->setText(name_->fontMetrics().elidedText(m.filename, Qt::ElideMiddle,
-                                                       std::max(120, width() - 260)));
-        chips_[0]->set(QStringLiteral("clock"), ImportViewModel::formattedDuration(m.duration));
-        if (audio) {
-            chips_[1]->set(QStringLiteral("waveform"), m.codec);
-        } else {
-            chips_[1]->set(QStringLiteral("rectangle.on.rectangle"), m.resolution);
-        }
-        chips_[2]->set(QStringLiteral("doc"), m.fileSize);
-        podcast_->setVisible(!audio && m.duration > 3600.0);
-        change_->setToolTip(audio ? tr("Choose a different file") : tr("Choose a different video"));
-        change_->setAccessibleName(audio ? tr("Change audio file") : tr("Change video"));
-    }
-
-private:
-    ImportViewModel& model_;
-    QLabel* thumb_;
-    QLabel* name_;
-    std::array<FileChip*, 3> chips_{};  // duration, picture size or codec, file size
-    QLabel* podcast_;
-    QPushButton* change_;
-};
-
-namespace {
-// The dimmed layer with a dashed card while files hover over the screen. Its
-// symbol pulses and its border's dashes march while it is up.
-class DropOverlay : public QWidget {
-public:
-    explicit DropOverlay(QWidget* parent) : QWidget(parent) {
-        setObjectName(QStringLiteral("vantorel.import.dropOverlay"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-    double symbolScale() const { return symbolScale_; }
-    double dashPhase() const { return dashPhase_; }
-
-protected:
-    void showEvent(QShowEvent* event) override {
-        QWidget::showEvent(event);
-        ui::repeatValue(this, "symbolPulse", 0.98, 1.04, ui::MotionCurve::easeInOutFor(0.7),
-                        [this](const QVariant& v) {
-                            symbolScale_ = v.toDouble();
-                            update();
-                        });
-        // Not a whole number of 16-point patterns: the dashes keep marching.
-        ui::repeatValue(
-            this, "dashPhase", 0.0, -28.0, ui::MotionCurve::linearFor(1.2),
-            [this](const QVariant& v) {
-                dashPhase_ = v.toDouble();
-                update();
-            },
-            false);
-    }
-    void hideEvent(QHideEvent* event) override {
-        QWidget::hideEvent(event);
-        ui::stopMotion(this, "symbolPulse");
-        ui::stopMotion(this, "dashPhase");
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.fillRect(rect(), QColor(0, 0, 0, 115));
-        const QSizeF size(440, 220);
-        const QRectF card(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2),
-                          size);
-        p.fillPath(roundedPath(card, DS::Radius::card), DS::controlBackground());
-        constexpr double kLine = 2.0;
-        QPen pen(DS::accent(), kLine, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
-        pen.setDashPattern({10.0 / kLine, 6.0 / kLine});  // in line widths
-        pen.setDashOffset(dashPhase_ / kLine);
-        pen.setMiterLimit(10);
-        p.setPen(pen);
-        p.drawPath(roundedPath(card.adjusted(1, 1, -1, -1), DS::Radius::card));
-        const QPointF symbolCentre(card.center().x(), card.top() + 64);
-        p.save();
-        p.translate(symbolCentre);
-        p.scale(symbolScale_, symbolScale_);
-        p.drawPixmap(QRectF(-24, -24, 48, 48),
-                     ui::Icons::pixmap(QStringLiteral("square.and.arrow.down"), DS::accent(), 48),
-                     QRectF());
-        p.restore();
-        QFont title = DS::fontTitle();
-        p.setFont(title);
-        p.setPen(DS::textPrimary());
-        p.drawText(QRectF(card.left(), card.top() + 104, card.width(), 30), Qt::AlignCenter,
-                   tr("Drop your video or audio here"));
-        p.setFont(DS::fontCaption());
-        p.setPen(DS::textSecondary());
-        p.drawText(QRectF(card.left(), card.top() + 140, card.width(), 22), Qt::AlignCenter,
-                   QStringLiteral("MP4 · MOV · MKV · WebM · MP3 · M4A · WAV"));
-    }
-
-private:
-    double symbolScale_ = 0.98;
-    double dashPhase_ = 0.0;
-};
-
-// The Import button: while a download runs, a turning indicator stands before
-// its "Importing…".
-class ImportButton : public QPushButton {
-public:
-    explicit ImportButton(const QString& text, QWidget* parent)
-        : QPushButton(text, parent),
-          indicator_(new ui::TurningIndicator(ui::TurningIndicator::Size::mini, this)) {
-        indicator_->hide();
-    }
-    ui::TurningIndicator* indicator() const { return indicator_; }
-    void setBusy(bool busy, const QString& text) {
-        if (busy) {
-            // An empty icon keeps the indicator's room before the text.
-            const int side = indicator_->width();
-            QPixmap room(side, side);
-            room.fill(Qt::transparent);
-            setIcon(QIcon(room));
-            setIconSize(QSize(side, side));
-        } else {
-            setIcon(QIcon());
-        }
-        setText(text);
-        indicator_->setVisible(busy);
-        indicator_->setRunning(busy);
-        place();
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QPushButton::resizeEvent(event);
-        place();
-    }
-
-private:
-    // Where the style draws the icon: the label (icon, 4 points, text) is
-    // centred in the contents.
-    void place() {
-        if (indicator_->isHidden()) return;
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QRect contents =
-            style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        const int side = indicator_->width();
-        const int label = side + 4 + fontMetrics().horizontalAdvance(text());
-        indicator_->move(contents.x() + (contents.width() - label) / 2,
-                         contents.y() + (contents.height() - side) / 2);
-    }
-
-    ui::TurningIndicator* indicator_;
-};
 }  // namespace
 
 ImportView::ImportView(QWidget* parent) : QWidget(parent) {
