@@ -14,6 +14,7 @@
 #include "app/content_view_model.h"
 #include "app/main_window.h"
 #include "app/menu_commands.h"
+#include "app/shell_test_support.h"
 #include "clips/clip_card.h"
 #include "clips/clip_grid_test_support.h"
 #include "clips/clip_grid_view.h"
@@ -168,6 +169,13 @@ QString shotPath(const QString& step, const char* kind) {
     return QDir::temp().filePath(QStringLiteral("desktop_drawing_%1_%2.png").arg(name, kind));
 }
 
+// The part of `control` on screen (inside its scroll area, not covered by a
+// sibling), in `window`'s coordinates.
+QRect shownArea(QWidget* control, QWidget* window) {
+    const QRect seen = control->visibleRegion().boundingRect();
+    return QRect(control->mapTo(window, seen.topLeft()), seen.size());
+}
+
 // Waits until what the X server shows of the step's controls has settled,
 // then compares it once with what the widgets draw: the
 // comparison turns effects off and on, which repaints, so it comes last.
@@ -176,9 +184,8 @@ bool showsWhatItDraws(QWidget* window, const Step& step, QString* why, QImage* s
     const auto areas = [&] {
         std::vector<std::pair<QWidget*, QRect>> found;
         for (QWidget* control : step.controls())
-            if (control && control->isVisible())
-                found.push_back(
-                    {control, QRect(control->mapTo(window, QPoint(0, 0)), control->size())});
+            if (control && control->isVisible() && !shownArea(control, window).isEmpty())
+                found.push_back({control, shownArea(control, window)});
         return found;
     };
     QImage screen;
@@ -204,7 +211,10 @@ bool showsWhatItDraws(QWidget* window, const Step& step, QString* why, QImage* s
     // A caret blinking or a level meter moving keeps a control from ever
     // holding still; what it shows is then compared as it is.
     if (!settled) qInfo() << "[Test]" << step.name << "never held still; compared as it is";
-    if (areas().size() != step.controls().size()) {
+    const auto controls = step.controls();
+    const bool allShown = std::all_of(controls.begin(), controls.end(),
+                                      [](QWidget* c) { return c && c->isVisible(); });
+    if (!allShown || areas().empty()) {
         *why = QStringLiteral("a control is not shown");
         return false;
     }
@@ -242,7 +252,7 @@ void expectShownPartWay(const Step& step, QWidget* window, const QImage& before,
     for (const QImage& frame : moving) {
         for (QWidget* control : step.controls()) {
             if (!control || control->window() != window) continue;
-            const QRect area(control->mapTo(window, QPoint(0, 0)), control->size());
+            const QRect area = shownArea(control, window);
             // A panel of a few lines of text differs in few of its pixels.
             const bool fromBefore = before.isNull() || differingShare(frame, before, area) > 0.004;
             if (fromBefore && differingShare(frame, after, area) > 0.004) {
@@ -273,18 +283,8 @@ TEST(DesktopDrawing, EveryStepOfTheRoadShowsWhatItsWidgetsDraw) {
         ~Restore() { qInstallMessageHandler(previousHandler); }
     } restoreHandler;
 
-    platform::LanguageModelBackend::setShared(std::make_shared<clips::testsupport::SilentModel>());
-    ui::Theme::shared().apply(ui::AppearancePreference::light);
-    QTemporaryDir dir;
+    app::testsupport::ShellWorld dir;
     ASSERT_TRUE(dir.isValid());
-    auto& store = core::DatabaseService::shared();
-    store.open(dir.filePath(QStringLiteral("vantorel.db")));
-    struct Closer {
-        ~Closer() {
-            ui::AppErrorHandler::shared().acknowledgeError();
-            core::DatabaseService::shared().close();
-        }
-    } closer;
     const QString first = vantorel::testing::makeTalkVideo(
         dir.filePath(QStringLiteral("garden talk.mp4")), vantorel::testing::gardenTalkText());
     ASSERT_FALSE(first.isEmpty());

@@ -7,6 +7,7 @@
 #include "app/content_view_model.h"
 #include "app/main_window.h"
 #include "app/menu_commands.h"
+#include "app/shell_test_support.h"
 #include "clips/clip_card.h"
 #include "clips/clip_grid_test_support.h"
 #include "clips/clip_grid_view.h"
@@ -106,19 +107,9 @@ bool clickStart(importer::ImportView* view) {
 }  // namespace
 
 TEST(ShellToGridEndToEnd, ImportAnalyseThenWorkOnTheGridAndFindTheProject) {
-    platform::LanguageModelBackend::setShared(std::make_shared<clips::testsupport::SilentModel>());
-    ui::Theme::shared().apply(ui::AppearancePreference::light);
-
-    QTemporaryDir dir;
+    app::testsupport::ShellWorld dir;
     ASSERT_TRUE(dir.isValid());
-    auto& store = core::DatabaseService::shared();
-    store.open(dir.filePath(QStringLiteral("vantorel.db")));
-    struct Closer {
-        ~Closer() {
-            ui::AppErrorHandler::shared().acknowledgeError();
-            core::DatabaseService::shared().close();
-        }
-    } closer;
+    auto& store = dir.store();
 
     auto window = std::make_unique<app::MainWindow>(
         app::LaunchOptions::parse({QStringLiteral("-uitest-skip-onboarding")}));
