@@ -42,6 +42,20 @@ namespace {
 const LaunchOptions kNoSplash = LaunchOptions::parse({QStringLiteral("-uitest-skip-splash")});
 
 // The banner slides and fades in or out; its animations go once they end.
+// A clip of the first 2.5 s of `project`, saved.
+vantorel::core::Clip saveClip(vantorel::core::DatabaseService& store,
+                              const vantorel::core::Project& project, const QString& title) {
+    vantorel::core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = project.id;
+    clip.title = title;
+    clip.startTime = 0.0;
+    clip.endTime = 2.5;
+    clip.createdAt = QDateTime::currentDateTimeUtc();
+    store.saveClip(clip);
+    return clip;
+}
+
 bool bannerSettled(const ContentView& view) {
     return !isMoving(view.banner(), "bannerSlide");
 }
@@ -221,14 +235,7 @@ TEST(ContentView, OpenAndPostOpensTheClipOnItsSocialTab) {
     store.open(dir.filePath(QStringLiteral("vantorel.db")));
     const core::Project project = core::Project::create(QStringLiteral("Reminder"), video, 3.0);
     store.saveProject(project);
-    core::Clip clip;
-    clip.id = QUuid::createUuid();
-    clip.projectId = project.id;
-    clip.title = QStringLiteral("Planned Post");
-    clip.startTime = 0.0;
-    clip.endTime = 2.5;
-    clip.createdAt = QDateTime::currentDateTimeUtc();
-    store.saveClip(clip);
+    const core::Clip clip = saveClip(store, project, QStringLiteral("Planned Post"));
 
     ContentView view(kNoSplash);
     view.model().setProjectLoader([project] { return QList<core::Project>{project}; });
@@ -314,14 +321,7 @@ TEST(ContentView, DeletingTheEditedProjectLeavesTheHubInFront) {
     store.saveProject(other);
     const core::Project edited = core::Project::create(QStringLiteral("Edited"), video, 3.0);
     store.saveProject(edited);
-    core::Clip clip;
-    clip.id = QUuid::createUuid();
-    clip.projectId = edited.id;
-    clip.title = QStringLiteral("Being Edited");
-    clip.startTime = 0.0;
-    clip.endTime = 2.5;
-    clip.createdAt = QDateTime::currentDateTimeUtc();
-    store.saveClip(clip);
+    const core::Clip clip = saveClip(store, edited, QStringLiteral("Being Edited"));
     {
         ContentView view(kNoSplash);
         view.resize(1100, 820);

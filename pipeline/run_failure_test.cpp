@@ -183,6 +183,28 @@ TEST(RunFailureTest, FullStoreFailsTheRunInTheUsersWords) {
     EXPECT_TRUE(setup.store.fetchClips(project.id).empty());
 }
 
+namespace {
+// Runs a three-clip analysis of `video` and expects it to fail, and to be
+// recorded as failed, with the full-disk sentence of `step` for `temp`.
+void expectRunFailsForAFullDisk(const QString& video, const QString& step, const QString& temp) {
+    RunSetup setup;
+    const core::Project project = setup.project(video);
+    ProcessingOptions options;
+    options.maxClips = 3;
+    AnalysisRun run(project, options, setup.services);
+    const RunOutcome outcome = run.run();
+    const QString sentence = QStringLiteral(
+                                 "%1 stopped because the drive that holds \"%2\" is full; "
+                                 "free some space there and try again.")
+                                 .arg(step, temp);
+    EXPECT_EQ(outcome.kind, RunOutcome::Kind::failed);
+    EXPECT_EQ(outcome.error.toStdString(), sentence.toStdString());
+    const auto state = setup.store.projectAnalysisState(project.id);
+    EXPECT_EQ(state.state, core::ProjectAnalysisState::failed);
+    EXPECT_EQ(state.error.toStdString(), sentence.toStdString());
+}
+}  // namespace
+
 // A full data folder (its temporary folder holds the audio master) fails the
 // run with one sentence about disk space, recorded as the project's error;
 // ffmpeg's log stays in the log.
@@ -193,22 +215,7 @@ TEST(RunFailureTest, AFullDataFolderIsOneSentenceAboutDiskSpace) {
     vt::FullDataFolder full;
     if (!full.isMounted()) GTEST_SKIP() << full.whyNot().toStdString();
     const QString temp = full.tempDir();
-    RunSetup setup;
-    const core::Project project = setup.project(video);
-    ProcessingOptions options;
-    options.maxClips = 3;
-    AnalysisRun run(project, options, setup.services);
-    const RunOutcome outcome = run.run();
-    const QString sentence =
-        QStringLiteral(
-            "Extracting the audio stopped because the drive that holds \"%1\" is full; "
-            "free some space there and try again.")
-            .arg(temp);
-    EXPECT_EQ(outcome.kind, RunOutcome::Kind::failed);
-    EXPECT_EQ(outcome.error.toStdString(), sentence.toStdString());
-    const auto state = setup.store.projectAnalysisState(project.id);
-    EXPECT_EQ(state.state, core::ProjectAnalysisState::failed);
-    EXPECT_EQ(state.error.toStdString(), sentence.toStdString());
+    expectRunFailsForAFullDisk(video, QStringLiteral("Extracting the audio"), temp);
 }
 
 // A data folder with room for the audio but not for the picture scan's
@@ -224,21 +231,7 @@ TEST(RunFailureTest, ANearlyFullDataFolderFailsThePictureScanInOneSentence) {
     const QString temp = core::AppPaths::tempDir();
     ASSERT_TRUE(QDir().mkpath(temp));
     disk.fill(160 * 1024);  // the 3 s of 16-kHz audio fit, the frames do not
-    RunSetup setup;
-    const core::Project project = setup.project(video);
-    ProcessingOptions options;
-    options.maxClips = 3;
-    AnalysisRun run(project, options, setup.services);
-    const RunOutcome outcome = run.run();
-    const QString sentence =
-        QStringLiteral(
-            "Reading the video's frames stopped because the drive that holds \"%1\" is full; "
-            "free some space there and try again.")
-            .arg(temp);
-    EXPECT_EQ(outcome.kind, RunOutcome::Kind::failed);
-    EXPECT_EQ(outcome.error.toStdString(), sentence.toStdString());
-    EXPECT_EQ(setup.store.projectAnalysisState(project.id).error.toStdString(),
-              sentence.toStdString());
+    expectRunFailsForAFullDisk(video, QStringLiteral("Reading the video's frames"), temp);
 }
 
 // One picture over a longer sound (a song with its cover) is analysed as a
