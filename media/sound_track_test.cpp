@@ -1,13 +1,18 @@
 #include "media/audio_service.h"
 #include "media/ffmpeg_arguments.h"
 #include "media/media_transcodes.h"
+#include "media/preview_player.h"
 #include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMediaMetaData>
+#include <QMediaPlayer>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -102,4 +107,19 @@ TEST(SoundTrack, OneTrackNamedForMapsAndGraphs) {
     EXPECT_EQ(soundTrack(2), "2:a:0");
     EXPECT_EQ(soundTrackInput(), "[0:a]");
     EXPECT_EQ(pictureAndSoundMaps(), (QStringList{"-map", "0:V:0?", "-map", "0:a:0?"}));
+}
+
+// The preview player plays the first track too, not the one flagged as the
+// default.
+TEST(SoundTrack, ThePreviewPlaysTheFirstTrack) {
+    QTemporaryDir dir;
+    const QString source = fx::makeTwoSoundTrackVideo(dir.filePath("two.mkv"), kSeconds, 25);
+    ASSERT_FALSE(source.isEmpty());
+    QObject owner;
+    const PreviewPlayer made = makePreviewPlayer(&owner);
+    // As on a machine with a sound device; never played, so none is needed.
+    if (!made.audible) made.player->setAudioOutput(made.audio);
+    made.player->setSource(QUrl::fromLocalFile(source));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.player->audioTracks().size() == 2; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return made.player->activeAudioTrack() == 0; }, 5000));
 }
