@@ -3,6 +3,7 @@
 #include "analysis/analysis_error.h"
 #include "analysis/analysis_logging.h"
 #include "core/disk_space.h"
+#include "media/ffmpeg_arguments.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_failure.h"
 #include "media/ffmpeg_runner.h"
@@ -725,7 +726,7 @@ void streamPcm(const QString& path, int sampleRate,
                                 QStringLiteral("-i"),
                                 path,
                                 QStringLiteral("-map"),
-                                QStringLiteral("0:a:0?"),
+                                media::soundTrack() + QLatin1Char('?'),
                                 QStringLiteral("-vn"),
                                 QStringLiteral("-sn"),
                                 QStringLiteral("-dn"),

@@ -1,6 +1,7 @@
 #include "captions/pause_detection.h"
 
 #include "captions/ass_logging.h"
+#include "media/ffmpeg_arguments.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
 #include "platform/speech_engine_audio.h"
@@ -44,12 +45,14 @@ MonoSamples readWav(const QString& path) {
 MonoSamples decodeWithFFmpeg(const QString& path, const core::CancellationToken& token) {
     media::ToolRun run;
     run.purpose = {QStringLiteral("Reading the clip's audio"), {}};
-    run.arguments = {
-        QStringLiteral("-nostdin"), QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
-        QStringLiteral("error"),    QStringLiteral("-i"),           path,
-        QStringLiteral("-vn"),      QStringLiteral("-ac"),          QStringLiteral("1"),
-        QStringLiteral("-ar"),      QStringLiteral("16000"),        QStringLiteral("-f"),
-        QStringLiteral("s16le"),    QStringLiteral("pipe:1")};
+    run.arguments = {QStringLiteral("-nostdin"),  QStringLiteral("-hide_banner"),
+                     QStringLiteral("-loglevel"), QStringLiteral("error"),
+                     QStringLiteral("-i"),        path,
+                     QStringLiteral("-map"),      media::soundTrack(),
+                     QStringLiteral("-vn"),       QStringLiteral("-ac"),
+                     QStringLiteral("1"),         QStringLiteral("-ar"),
+                     QStringLiteral("16000"),     QStringLiteral("-f"),
+                     QStringLiteral("s16le"),     QStringLiteral("pipe:1")};
     core::ProcessResult result;
     try {
         result = media::runTool(media::MediaTool::ffmpeg, run, token);

@@ -42,9 +42,7 @@ QStringList audioExtractionArguments(const QString& from, const QString& to, dou
     if (length) args << "-t" << core::fixed(*length, 3);
     // Gaps in the track's time stamps (a late start, a joined file) become
     // silence instead of pulling later words earlier.
-    args << "-map"
-         << "0:a:0"
-         << "-vn"
+    args << "-map" << soundTrack() << "-vn"
          << "-af"
          << "aresample=async=1:first_pts=0"
          << "-ac"
@@ -272,8 +270,8 @@ QVector<float> extractWaveformSamples(const QString& path, int targetCount, doub
             .filePath(QStringLiteral("waveform_%1.raw")
                           .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
     runFFmpeg({QStringLiteral("Reading the waveform"), {}},
-              range + QStringList{"-ac", "1", "-ar", "4000", "-map", "0:a", "-c:a", "pcm_f32le",
-                                  "-f", "f32le", "-y", scratch},
+              range + QStringList{"-ac", "1", "-ar", "4000", "-map", soundTrack(), "-c:a",
+                                  "pcm_f32le", "-f", "f32le", "-y", scratch},
               std::nullopt, {}, token);
     QFile file(scratch);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -51,6 +51,19 @@ QString formatFFmpegTimestamp(double seconds) {
         .arg(ms % 1000, 3, 10, QLatin1Char('0'));
 }
 
+QString soundTrack(int input) {
+    return QStringLiteral("%1:a:0").arg(input);
+}
+
+QString soundTrackInput(int input) {
+    return QStringLiteral("[%1:a]").arg(input);
+}
+
+QStringList pictureAndSoundMaps(int input) {
+    return {QStringLiteral("-map"), QStringLiteral("%1:V:0?").arg(input), QStringLiteral("-map"),
+            soundTrack(input) + QLatin1Char('?')};
+}
+
 QStringList voiceOverMixArguments(const QString& clip, const QString& voice, const QString& out,
                                   double offset, double length, double clipVolume,
                                   double voiceVolume) {

@@ -28,6 +28,23 @@ QString filterGraphPath(const QString& path);
 // reads 60. Negative or non-finite input counts as 0.
 QString formatFFmpegTimestamp(double seconds);
 
+// The one sound track of a file that every step reads: its first, the one
+// the probe describes. A file may hold more (a second language, a music bed
+// flagged to play by default); left to itself ffmpeg would pick one of those
+// for a copy and read all of them for a raw dump, so the words transcribed
+// would not be the sound of the master, the proxy, the clips or the waveform.
+//
+// The track as a "-map" stream specifier of input `input`: "0:a:0".
+QString soundTrack(int input = 0);
+// The track as a filter graph input: "[0:a]", which ffmpeg connects to the
+// first of the input's sound streams, the very track soundTrack() maps.
+QString soundTrackInput(int input = 0);
+// The "-map" arguments of a file that carries an input's picture and sound on
+// (the master, the proxy): its first picture that is not a cover image and its
+// sound track, each only when the input has one. Other streams (subtitles,
+// attachments, more tracks) are left out.
+QStringList pictureAndSoundMaps(int input = 0);
+
 // Argument list of the voice-over mix run.
 QStringList voiceOverMixArguments(const QString& clipPath, const QString& voicePath,
                                   const QString& outputPath, double voiceStartOffset,

@@ -3,6 +3,7 @@
 #include "core/app_paths.h"
 #include "core/disk_space.h"
 #include "core/number_format.h"
+#include "media/ffmpeg_arguments.h"
 #include "media/ffmpeg_error.h"
 #include "media/media_logging.h"
 #include "media/media_probes.h"
@@ -201,7 +202,7 @@ bool videoIsMasterReady(const VideoPacketTiming& timing, int targetRate, QString
 QStringList cfrMasterEncodeArguments(const QString& sourcePath, const QString& outputPath,
                                      int targetRate, const EncoderProfile& profile) {
     QStringList args = profile.deviceArguments;
-    args << "-i" << sourcePath << profile.codecArguments;
+    args << "-i" << sourcePath << pictureAndSoundMaps() << profile.codecArguments;
     if (!profile.uploadFilter.isEmpty()) args << "-vf" << profile.uploadFilter;
     args << "-fps_mode"
          << "cfr"
@@ -215,7 +216,11 @@ QStringList cfrMasterEncodeArguments(const QString& sourcePath, const QString& o
 
 QStringList cfrMasterCopyArguments(const QString& sourcePath, const QString& outputPath,
                                    qint64 indexRoomBytes) {
-    QStringList args{"-i", sourcePath, "-c:v", "copy", "-c:a", "copy"};
+    QStringList args{"-i", sourcePath};
+    args << pictureAndSoundMaps() << "-c:v"
+         << "copy"
+         << "-c:a"
+         << "copy";
     if (indexRoomBytes > 0)
         args << "-moov_size" << QString::number(indexRoomBytes);
     else
@@ -320,7 +325,7 @@ void makeEditingProxy(const QString& sourcePath, const QString& outputPath,
     if (!profile.uploadFilter.isEmpty()) videoFilter += ',' + profile.uploadFilter;
     const QString partial = partialPathFor(outputPath);
     QStringList args = profile.deviceArguments;
-    args << "-i" << sourcePath << profile.codecArguments << "-r"
+    args << "-i" << sourcePath << pictureAndSoundMaps() << profile.codecArguments << "-r"
          << "30"
          << "-g"
          << "15"

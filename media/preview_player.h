@@ -15,7 +15,9 @@ enum class PreviewSound { whereAvailable, off };
 // volume and mute can be set either way, but it is attached to the player
 // only when the machine has a sound device: Qt's ffmpeg backend crashes its
 // audio thread when it plays into an output with no device behind it, so
-// without one the picture plays silently. Both are children of `parent`.
+// without one the picture plays silently. Of a file with several sound
+// tracks it plays the first, the one every other step reads. Both are
+// children of `parent`.
 struct PreviewPlayer {
     QMediaPlayer* player = nullptr;
     QAudioOutput* audio = nullptr;

@@ -5,6 +5,7 @@
 #include "core/atomic_file.h"
 #include "core/number_format.h"
 #include "export/output_files.h"
+#include "media/ffmpeg_arguments.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
 #include "media/frame_grab.h"
@@ -206,7 +207,7 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
     for (int i = 0; i < n; ++i) split += QStringLiteral("[vc%1]").arg(i);
     g.filterParts << split;
     if (audio) {
-        QString asplit = QStringLiteral("[0:a]asplit=%1").arg(n);
+        QString asplit = media::soundTrackInput() + QStringLiteral("asplit=%1").arg(n);
         for (int i = 0; i < n; ++i) asplit += QStringLiteral("[ac%1]").arg(i);
         g.filterParts << asplit;
     }

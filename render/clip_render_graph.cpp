@@ -234,8 +234,9 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
         graphText += ';';
         graphText += (g.useJumpCuts || g.timelineReframe)
                          ? QStringLiteral("[acat]asetpts=PTS-STARTPTS[aout]")
-                         : QStringLiteral("[0:a]atrim=duration=%1,asetpts=PTS-STARTPTS[aout]")
-                               .arg(g.durationText);
+                         : media::soundTrackInput() +
+                               QStringLiteral("atrim=duration=%1,asetpts=PTS-STARTPTS[aout]")
+                                   .arg(g.durationText);
     }
     RenderCommand command;
     command.loggedGraph = graphText;

@@ -1,6 +1,7 @@
 #include "render/filter_graph_builders.h"
 
 #include "core/number_format.h"
+#include "media/ffmpeg_arguments.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -67,7 +68,7 @@ QStringList splitChains(qsizetype count, const QString& videoPrefix, const QStri
     for (qsizetype i = 0; i < count; ++i) split += QStringLiteral("[%1%2]").arg(videoPrefix).arg(i);
     chains << split;
     if (includeAudio) {
-        QString asplit = QStringLiteral("[0:a]asplit=%1").arg(count);
+        QString asplit = media::soundTrackInput() + QStringLiteral("asplit=%1").arg(count);
         for (qsizetype i = 0; i < count; ++i)
             asplit += QStringLiteral("[%1%2]").arg(audioPrefix).arg(i);
         chains << asplit;

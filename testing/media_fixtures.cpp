@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace vantorel::testing {
 
@@ -116,6 +117,86 @@ QString makeVideoWithShortSound(const QString& path, double pictureSeconds, doub
         return {};
     }
     return path;
+}
+
+QString makeTwoSoundTrackVideo(const QString& path, double seconds, int fps) {
+    const QString tone = QStringLiteral("aevalsrc=%1*sin(2*PI*%2*t):s=48000:d=%3");
+    const QStringList args{
+        "-y",
+        "-hide_banner",
+        "-loglevel",
+        "error",
+        "-f",
+        "lavfi",
+        "-i",
+        QString("testsrc2=size=320x240:rate=%1:duration=%2").arg(fps).arg(num(seconds)),
+        "-f",
+        "lavfi",
+        "-i",
+        tone.arg("0.5", "440", num(seconds)),
+        "-f",
+        "lavfi",
+        "-i",
+        tone.arg("0.02", "1000", num(seconds)),
+        "-map",
+        "0:v",
+        "-map",
+        "1:a",
+        "-map",
+        "2:a",
+        "-c:v",
+        "libx264",
+        "-preset",
+        "ultrafast",
+        "-pix_fmt",
+        "yuv420p",
+        "-c:a",
+        "aac",
+        "-disposition:a:0",
+        "0",
+        "-disposition:a:1",
+        "default",
+        path};
+    QString error;
+    if (!runFFmpeg(args, &error)) {
+        ADD_FAILURE() << "ffmpeg fixture failed: " << error.toStdString();
+        return {};
+    }
+    return path;
+}
+
+int soundTrackCount(const QString& path) {
+    media::ToolRun run;
+    run.purpose = {QStringLiteral("Counting sound tracks"), {}};
+    run.arguments = {"-v",           "error", "-select_streams", "a", "-show_entries",
+                     "stream=index", "-of",   "csv=p=0",         path};
+    try {
+        const auto result = media::runTool(media::MediaTool::ffprobe, run);
+        if (!result.succeeded()) return -1;
+        return int(QString::fromUtf8(result.standardOutput).split('\n', Qt::SkipEmptyParts).size());
+    } catch (const media::FFmpegError&) {
+        return -1;
+    }
+}
+
+double soundLevel(const QString& path) {
+    QTemporaryDir dir;
+    const QString samples = dir.filePath("sound.f32");
+    if (!runFFmpeg({"-v", "error", "-i", path, "-map", "0:a:0", "-ac", "1", "-c:a", "pcm_f32le",
+                    "-f", "f32le", "-y", samples}))
+        return -1;
+    QFile file(samples);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray bytes = file.readAll();
+    const qsizetype count = bytes.size() / qsizetype(sizeof(float));
+    if (count == 0) return -1;
+    double sum = 0.0;
+    for (qsizetype i = 0; i < count; ++i) {
+        float v = 0.0f;
+        std::memcpy(&v, bytes.constData() + i * sizeof(float), sizeof v);
+        sum += double(v) * v;
+    }
+    return std::sqrt(sum / double(count));
 }
 
 QString makeSceneVideo(const QString& path, const QStringList& colors, double sceneSeconds,

@@ -28,6 +28,19 @@ struct VideoFixture {
 // An H.264/AAC MP4 from testsrc2 and a sine tone.
 QString makeVideo(const QString& path, const VideoFixture& spec = {});
 
+// A video with two sound tracks, as a film with a music bed or a second
+// language has them: the first a loud 440 Hz tone (the talk, level about
+// 0.35), the second a faint 1 kHz one (about 0.014) flagged to play by
+// default. H.264 at `fps`, AAC; the container follows the suffix.
+QString makeTwoSoundTrackVideo(const QString& path, double seconds = 4.0, int fps = 30);
+
+// How many sound tracks a file holds; -1 when it cannot be read.
+int soundTrackCount(const QString& path);
+
+// The root-mean-square level (0 to 1) of a file's first sound track mixed to
+// mono; -1 when it cannot be read.
+double soundLevel(const QString& path);
+
 // A video of distinct solid-colour scenes, each `sceneSeconds` long.
 QString makeSceneVideo(const QString& path, const QStringList& colors, double sceneSeconds,
                        int width = 320, int height = 240, int fps = 25);
