@@ -6,13 +6,13 @@
 #include "core/temporary_folder_lease.h"
 #include "media/ffmpeg_error.h"
 #include "media/media_transcodes.h"
+#include "platform/address_rules.h"
 #include "transcription/transcription_error.h"
 #include "transcription/transcription_logging.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -42,28 +42,14 @@ constexpr int kMostRedirects = 10;
 constexpr char kModelMagic[] = "\x6c\x6d\x67\x67";
 constexpr qsizetype kModelMagicBytes = 4;
 
-bool isLoopback(const QString& host) {
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-// HTTPS anywhere; plain HTTP only to this computer, where nobody on the way
-// can change what arrives.
-bool isAllowedBase(const QUrl& base) {
-    if (!base.isValid() || base.host().isEmpty()) return false;
-    const QString scheme = base.scheme().toLower();
-    return scheme == QLatin1String("https") ||
-           (scheme == QLatin1String("http") && isLoopback(base.host()));
-}
-
 // A redirect's next hop: HTTPS anywhere; plain HTTP only while every hop,
 // this one included, is on this computer.
 bool isAllowedHop(const QUrl& next, bool everyHopLoopback) {
     if (!next.isValid() || next.host().isEmpty()) return false;
     const QString scheme = next.scheme().toLower();
     return scheme == QLatin1String("https") ||
-           (scheme == QLatin1String("http") && everyHopLoopback && isLoopback(next.host()));
+           (scheme == QLatin1String("http") && everyHopLoopback &&
+            platform::isLoopbackHost(next.host()));
 }
 
 QString notAModel() {
@@ -178,7 +164,7 @@ QString ModelDownloadService::fileName(DownloadableModel model) {
 QUrl ModelDownloadService::downloadURL(DownloadableModel model) {
     const QVariant stored = QSettings().value(QLatin1String(kBaseAddressKey));
     QUrl base = stored.toString().trimmed().isEmpty() ? defaultBaseAddress() : stored.toUrl();
-    if (!isAllowedBase(base)) return {};
+    if (!platform::isTrustedBaseAddress(base)) return {};
     QString path = base.path();
     if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
     base.setPath(path + fileName(model));
@@ -228,7 +214,7 @@ void ModelDownloadService::startDownload(DownloadableModel model) {
     auto task = std::make_shared<Task>();
     task->finalPath = modelFileURL(model);
     task->partialPath = media::partialPathFor(task->finalPath);
-    task->everyHopLoopback = isLoopback(url.host());
+    task->everyHopLoopback = platform::isLoopbackHost(url.host());
     task->stall = new QTimer(this);
     task->stall->setSingleShot(true);
     task->stall->setInterval(limits_.stall);
@@ -261,7 +247,7 @@ void ModelDownloadService::follow(const QString& key, Task& task, const QUrl& ta
             QStringLiteral("redirect to %1 refused").arg(to.toDisplayString(QUrl::RemoveUserInfo)));
         return;
     }
-    task.everyHopLoopback = task.everyHopLoopback && isLoopback(to.host());
+    task.everyHopLoopback = task.everyHopLoopback && platform::isLoopbackHost(to.host());
     QNetworkReply* done = std::exchange(task.reply, nullptr);
     done->disconnect();
     done->deleteLater();
