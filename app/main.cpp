@@ -41,6 +41,11 @@ int main(int argc, char** argv) {
         QMessageBox::information(nullptr, QStringLiteral("Vantorel"), message);
         return 1;
     }
+    if (const QString message = instance.lockInTheWayMessage(); !message.isEmpty()) {
+        qCWarning(lcApp).noquote() << "[Vantorel] A lock is in the way; not started:" << message;
+        QMessageBox::warning(nullptr, QStringLiteral("Vantorel"), message);
+        return 1;
+    }
     if (const QString message = instance.guardUnavailableMessage(); !message.isEmpty()) {
         qCWarning(lcApp).noquote() << "[Vantorel] No single-instance guard; not started";
         QMessageBox::warning(nullptr, QStringLiteral("Vantorel"), message);

@@ -1,5 +1,6 @@
 #include "app/model_download_row.h"
 #include "app/app_delegate.h"
+#include "testing/speech_model_bytes.h"
 #include "testing/test_http_server.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,9 @@ using Model = ModelDownloadService::DownloadableModel;
 
 namespace {
 
-// A model file: the ggml magic number's four bytes, then its body.
-const QByteArray kModelBytes = QByteArray("\x6c\x6d\x67\x67", 4) + QByteArray(256 * 1024, 'm');
+// A model file, small enough to come at once; the service is told to let
+// models this small through.
+const QByteArray kModelBytes = vantorel::testing::speechModelBytes(256 * 1024);
 
 // The models folder emptied, and downloads pointed at a repository on this
 // computer that holds the medium model only.
@@ -29,6 +31,7 @@ protected:
         QDir(ModelDownloadService::modelsDirectory()).removeRecursively();
         QSettings().setValue(QLatin1String(ModelDownloadService::kBaseAddressKey),
                              QUrl(server.url(QStringLiteral("/repo/"))));
+        service.setLimits({.leastBytes = kModelBytes.size()});
     }
     void TearDown() override {
         QSettings().remove(QLatin1String(ModelDownloadService::kBaseAddressKey));

@@ -10,6 +10,7 @@
 #include "pipeline/analysis_state_record.h"
 #include "render/clip_render_service.h"
 #include "testing/media_fixtures.h"
+#include "testing/speech_model_bytes.h"
 #include "transcription/model_download_service.h"
 
 #include <QCoreApplication>
@@ -227,8 +228,8 @@ TEST(TempFolderSweepTest, AKilledModelDownloadsPartialFileGoesAtTheNextStart) {
         QTcpSocket* socket = repository.nextPendingConnection();
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
             if (!socket->readAll().contains("\r\n\r\n")) return;
-            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 200000\r\n\r\nlmgg" +
-                          QByteArray(100000, 'm'));
+            socket->write("HTTP/1.1 200 OK\r\nContent-Length: 200000\r\n\r\n" +
+                          vantorel::testing::speechModelBytes(100000));
         });
     });
     QSettings().setValue(QLatin1String(ModelDownloadService::kBaseAddressKey),
@@ -240,6 +241,7 @@ TEST(TempFolderSweepTest, AKilledModelDownloadsPartialFileGoesAtTheNextStart) {
     QStringList partials;
     {
         ModelDownloadService download;
+        download.setLimits({.leastBytes = 200000});
         download.startDownload(Model::whisperLargeV3);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {

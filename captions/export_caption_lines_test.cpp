@@ -1,5 +1,8 @@
 #include "captions/export_caption_lines.h"
 
+#include "captions/core_ass_generator.h"
+#include "captions/subtitle_text.h"
+
 #include "core/app_paths.h"
 #include "core/error.h"
 
@@ -221,4 +224,48 @@ TEST(ExportCaptionLinesFillingGaps, KeepsTheLinesUnlessTheGapShrinks) {
                                             true, 30, failing.services()),
               lines);
     EXPECT_FALSE(QFile::exists(failing.wavPath));
+}
+
+// A stored transcript may hold a word no speech engine hears: it goes alone,
+// and the segment's other words stay in the burned captions, the SRT and the
+// TXT alike. Long words that can be spoken stay.
+TEST(ExportCaptionLines, AnImpossibleWordGoesAloneAndTheSegmentStays) {
+    const QStringList before{"we", "built", "a", "small", "table"};
+    const struct {
+        const char* name;
+        QString word;
+        bool kept;
+    } cases[] = {
+        {"a subtitle timing line", QStringLiteral("00:00:01,000 --> 00:00:02,000"), false},
+        {"a stamp of one", QStringLiteral("00:00:01,000"), false},
+        {"a word of 500 letters", QString(500, QLatin1Char('x')), false},
+        {"a word of 500 mixed letters", QStringLiteral("abcdefghij").repeated(50), false},
+        {"a long real word", QStringLiteral("supercalifragilisticexpialidocious"), true},
+        {"a word of 60 mixed letters", QStringLiteral("abcdefghij").repeated(6), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList words = before;
+        words << c.word << QStringList{"today", "for", "our", "kitchen"};
+        const auto lines =
+            exportCaptionLines(clipOf(100.0, 110.0), {segment(101.0, words)}, std::nullopt, 30.0);
+        // The cues' text, without their numbers and timing lines.
+        QStringList cues = SubtitleText::srtText(lines).split('\n');
+        cues.removeIf([](const QString& line) {
+            return line.contains(QStringLiteral("-->")) || line.toInt() > 0;
+        });
+        const QString srt = cues.join('\n');
+        const QString txt = SubtitleText::plainText(lines);
+        const QString ass =
+            CoreASSGenerator::makeScript(lines, CaptionStyle{}, 1080, 1920, false, std::nullopt, 0);
+        for (const QString& word : {QStringLiteral("built"), QStringLiteral("table"),
+                                    QStringLiteral("today"), QStringLiteral("kitchen")}) {
+            EXPECT_TRUE(srt.contains(word)) << word.toStdString() << "\n" << srt.toStdString();
+            EXPECT_TRUE(txt.contains(word)) << word.toStdString() << "\n" << txt.toStdString();
+            EXPECT_TRUE(ass.contains(word)) << word.toStdString();
+        }
+        EXPECT_EQ(wordCount(lines), c.kept ? 10U : 9U);
+        EXPECT_EQ(txt.contains(c.word), c.kept) << txt.toStdString();
+        EXPECT_EQ(srt.contains(c.word), c.kept);
+    }
 }

@@ -1233,3 +1233,68 @@ TEST(StoreSetUp, ADamagedStoreIsSaidAtSetUp) {
     EXPECT_TRUE(storeDamagedMessage(path).contains(QStringLiteral("from a backup")));
     EXPECT_TRUE(damaged.isOpen());  // what can be read is still shown
 }
+
+// A clip table with a rule this build does not know of (a required column it
+// does not fill, a check it does not meet) refuses the save: that is said in
+// our sentence, SQLite's own text goes to the log, and nothing saved is lost.
+TEST_F(StoreTest, ARuleOfTheFileThisBuildCannotMeetIsSaidInOurSentence) {
+    const struct {
+        const char* name;
+        const char* addition;
+        const char* sqlite;
+    } cases[] = {
+        {"a required column", ", futureRequired TEXT NOT NULL",
+         "NOT NULL constraint failed: clip.futureRequired"},
+        {"a check", ", CHECK (startTime < 20)", "CHECK constraint failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir local;
+        path = local.filePath(QStringLiteral("vantorel.db"));
+        openStore();
+        const auto project = addProject();
+        const Clip kept = makeClip(project.id, 0);
+        db.saveClip(kept);
+        db.close();
+        {
+            auto sql = SqlConnection::open(path);
+            QString table = std::get<QString>(
+                sql->fetchAll(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'clip'"))
+                    .at(0)
+                    .at(0));
+            table.replace(QStringLiteral("CREATE TABLE clip"),
+                          QStringLiteral("CREATE TABLE later"));
+            table.chop(1);
+            table += QLatin1String(c.addition) + QLatin1Char(')');
+            sql->executeScript(QStringLiteral("PRAGMA foreign_keys = OFF"));
+            sql->executeScript(table);
+            sql->executeScript(
+                QStringLiteral(
+                    "INSERT INTO later SELECT *%1 FROM clip; DROP TABLE clip; ALTER TABLE later "
+                    "RENAME TO clip")
+                    .arg(QLatin1String(c.addition).contains(QLatin1String("NOT NULL"))
+                             ? QStringLiteral(", 'old'")
+                             : QString()));
+        }
+        openStore();
+        const vantorel::testing::ConsoleLines console;
+        try {
+            db.saveClip(makeClip(project.id, 40));
+            ADD_FAILURE() << "saved";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.userMessage(),
+                      QStringLiteral("The clip could not be saved because the library asks for "
+                                     "something this version of Vantorel does not fill in; a "
+                                     "newer version may have changed it. Update Vantorel, then "
+                                     "try again."));
+        }
+        const QStringList logged = console.starting(QStringLiteral("[DB]"));
+        ASSERT_EQ(logged.size(), 1) << logged.join('\n').toStdString();
+        EXPECT_TRUE(logged.front().contains(QLatin1String(c.sqlite)))
+            << logged.front().toStdString();
+        const auto clips = db.fetchClips(project.id);
+        ASSERT_EQ(clips.size(), 1U);
+        EXPECT_EQ(clips.front().id, kept.id);
+        db.close();
+    }
+}

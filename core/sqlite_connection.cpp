@@ -4,9 +4,38 @@
 #include "core/error.h"
 #include "core/logging.h"
 
+#include <QRegularExpression>
+
 #include <sqlite3.h>
 
 namespace vantorel::core {
+
+namespace {
+
+// The user's sentence for a write that a rule of the file refused which this
+// build does not know of: a required column it does not fill, or a check it
+// does not meet (this build's own tables have neither beyond what it fills).
+// The record is named by the table the statement writes.
+std::optional<QString> unknownRuleMessage(sqlite3* db, const QString& statement) {
+    const int extended = sqlite3_extended_errcode(db);
+    if (extended != SQLITE_CONSTRAINT_NOTNULL && extended != SQLITE_CONSTRAINT_CHECK)
+        return std::nullopt;
+    static const QRegularExpression written(
+        QStringLiteral(
+            "^\\s*(?:INSERT(?:\\s+OR\\s+\\w+)?\\s+INTO|UPDATE(?:\\s+OR\\s+\\w+)?)\\s+\"?(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QString table = written.match(statement).captured(1);
+    QString what = QStringLiteral("change");
+    if (table == QLatin1String("clip")) what = QStringLiteral("clip");
+    if (table == QLatin1String("project")) what = QStringLiteral("project");
+    return QStringLiteral(
+               "The %1 could not be saved because the library asks for something this version "
+               "of Vantorel does not fill in; a newer version may have changed it. Update "
+               "Vantorel, then try again.")
+        .arg(what);
+}
+
+}  // namespace
 
 bool isNull(const SqlValue& value) {
     return std::holds_alternative<std::monostate>(value);
@@ -148,6 +177,11 @@ void SqlConnection::throwError(const QString& what) const {
     if (code == SQLITE_FULL) {
         qCWarning(lcDb).noquote() << "[DB]" << detail;
         throw DatabaseError(*storeConditionMessage(code), code);
+    }
+    // So is a rule of the file that this build cannot meet.
+    if (const auto message = unknownRuleMessage(db_, what)) {
+        qCWarning(lcDb).noquote() << "[DB]" << detail;
+        throw DatabaseError(*message, code);
     }
     throw DatabaseError(detail, code);
 }

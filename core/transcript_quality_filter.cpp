@@ -153,6 +153,13 @@ QString bareToken(const QString& token) {
     return t.mid(first, last - first);
 }
 
+// A subtitle timing stamp ("00:00:01,000") or the arrow between two.
+const QRegularExpression& timingPiecePattern() {
+    static const QRegularExpression pattern(
+        QStringLiteral("\\d{1,2}:\\d{2}:\\d{2}[,.]\\d{1,3}|-->"));
+    return pattern;
+}
+
 bool isCutOffWord(const QString& word) {
     if (!word.endsWith(QLatin1Char('-'))) return false;
     const int length = text::characterCount(word);
@@ -332,13 +339,28 @@ bool isSymbolNoiseToken(const QString& token) {
     return true;
 }
 
+bool isImpossibleWord(const QString& word) {
+    return text::characterCount(word.trimmed()) > kLongestWordCharacters ||
+           timingPiecePattern().match(word).hasMatch();
+}
+
+QString withoutImpossibleWords(const QString& text) {
+    QStringList kept;
+    for (const QString& piece : text::splitOnWhiteSpace(text))
+        if (!isImpossibleWord(piece)) kept << piece;
+    return kept.join(QLatin1Char(' '));
+}
+
 std::vector<WordTiming> cleanWordTimings(const std::vector<WordTiming>& words) {
     if (words.empty()) return words;
     const auto sorted = sortedBy(words, [](const WordTiming& w) { return w.start; });
     std::vector<WordTiming> kept;
     for (const auto& w : sorted) {
         const QString cleaned = stripNonSpeechTags(w.word.trimmed());
-        if (cleaned.isEmpty() || isNonSpeechToken(cleaned) || isSymbolNoiseToken(cleaned)) continue;
+        if (cleaned.isEmpty() || isNonSpeechToken(cleaned) || isSymbolNoiseToken(cleaned) ||
+            isImpossibleWord(cleaned)) {
+            continue;
+        }
         kept.push_back(WordTiming::make(cleaned, w.start, w.end, w.isWordStart));
     }
 
@@ -424,8 +446,8 @@ std::vector<TranscriptSegment> cleanTranscriptSegments(
     std::vector<TranscriptSegment> merged;
     for (const auto& s : sorted) {
         auto words = cleanWordTimings(s.wordTimings);
-        const QString body =
-            words.empty() ? stripNonSpeechTags(s.text) : TranscriptChecks::joinedWordText(words);
+        const QString body = words.empty() ? withoutImpossibleWords(stripNonSpeechTags(s.text))
+                                           : TranscriptChecks::joinedWordText(words);
         const QString key = body.trimmed().toLower();
         if (key.isEmpty()) continue;
         if (merged.empty() || key != merged.back().text.trimmed().toLower()) {

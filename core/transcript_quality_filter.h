@@ -21,11 +21,20 @@ const QStringList& embeddedHallucinationPhrases();
 std::vector<TranscriptSegment> cleanTranscriptSegments(
     const std::vector<TranscriptSegment>& segments);
 bool transcriptLooksGibberish(const std::vector<TranscriptSegment>& segments);
-// Sorted by start, tags and symbol tokens removed; a gibberish or repeated
+// Sorted by start, tags, symbol tokens and impossible words removed; a gibberish or repeated
 // window of 3 to 8 words goes whole, a stock phrase takes only its own words,
 // and an ordinary-speech stock phrase ("i'm not going to") goes only when it
 // is the whole list. Every kept word gets a fresh id and no speaker.
 std::vector<WordTiming> cleanWordTimings(const std::vector<WordTiming>& words);
+
+// A word no speech engine hears, though a stored transcript may hold it: a
+// subtitle timing line or a piece of one ("00:00:01,000 --> 00:00:02,000"),
+// or a word longer than any spoken one. It goes alone; the words around it
+// stay.
+inline constexpr int kLongestWordCharacters = 60;
+bool isImpossibleWord(const QString& word);
+// The text's whitespace-separated pieces without the impossible words.
+QString withoutImpossibleWords(const QString& text);
 
 QString stripNonSpeechTags(const QString& text);
 bool isNonSpeechToken(const QString& token);

@@ -350,3 +350,26 @@ TEST(TranscriptChecks, MeaningfulSpeech) {
         C::hasMeaningfulSpeech({segment(QStringLiteral("Thanks for watching"), 0, 0.9F, ws)}));
     EXPECT_FALSE(C::hasMeaningfulSpeech({segment(QStringLiteral("aaaa bbbb"), 0, 0.9F, ws)}));
 }
+
+// A segment holding a word no speech engine hears keeps its other words,
+// with word timings or with its text alone.
+TEST(QualityFilter, AnImpossibleWordGoesAloneFromItsSegment) {
+    const QString speech = QStringLiteral("we built a small table today for our kitchen");
+    for (const QString& odd :
+         {QStringLiteral("00:00:01,000 --> 00:00:02,000"), QString(500, QLatin1Char('x'))}) {
+        SCOPED_TRACE(odd.left(30).toStdString());
+        QStringList withOdd = speech.split(' ');
+        withOdd.insert(5, odd);
+        const auto timed =
+            F::cleanTranscriptSegments({segment(withOdd.join(' '), 0.0, 0.9F, words(withOdd))});
+        ASSERT_EQ(timed.size(), 1U);
+        EXPECT_EQ(timed[0].text, speech);
+        const auto untimed = F::cleanTranscriptSegments({segment(withOdd.join(' '), 0.0)});
+        ASSERT_EQ(untimed.size(), 1U);
+        EXPECT_EQ(untimed[0].text, speech);
+    }
+    EXPECT_FALSE(F::isImpossibleWord(QString(F::kLongestWordCharacters, QLatin1Char('a'))));
+    EXPECT_TRUE(F::isImpossibleWord(QString(F::kLongestWordCharacters + 1, QLatin1Char('a'))));
+    EXPECT_FALSE(F::isImpossibleWord(QStringLiteral("10:30")));
+    EXPECT_FALSE(F::isImpossibleWord(QStringLiteral("well-known")));
+}

@@ -7,13 +7,20 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QLoggingCategory>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <memory>
@@ -111,7 +118,60 @@ bool SingleInstance::forwardToRunningInstance(const QStringList& items, int time
 }
 
 namespace {
-enum class Lock { taken, heldElsewhere, unavailable };
+enum class Lock { taken, heldElsewhere, unavailable, inTheWay };
+
+// What was at a lock's path that could not be taken.
+enum class Found { held, removed, gone, inTheWay, unknown };
+
+int openToLock(const QByteArray& name) {
+    // O_NONBLOCK: whatever is there, opening it never waits.
+    return ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
+// Looks at what is at `path` and removes it when no process holds it. A
+// running copy holds its lock file with flock for as long as it lives, so a
+// lock nobody holds is stale whatever it contains: empty after a power cut,
+// other text, a pid now used by another program. Copies that start together
+// look one at a time (each holds the folder's own flock meanwhile), so no
+// copy removes a lock that another has just made.
+Found removeUnheldLock(const QString& path, int* error) {
+    const auto inTheWay = [error](int code) {
+        *error = code;
+        return Found::inTheWay;
+    };
+    const QByteArray name = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return inTheWay(errno);
+    const auto closeFolder = qScopeGuard([folderFd] { ::close(folderFd); });
+    ::flock(folderFd, LOCK_EX);  // each copy holds it only for this look
+
+    struct stat seen {};
+    if (::lstat(name.constData(), &seen) != 0)
+        return errno == ENOENT ? Found::gone : inTheWay(errno);
+    if (S_ISLNK(seen.st_mode)) {
+        // Locks are made with O_EXCL, which never follows a link: nobody
+        // holds a lock through this path.
+        return ::unlink(name.constData()) == 0 ? Found::removed : inTheWay(errno);
+    }
+    // A folder or a pipe is not ours to remove.
+    if (!S_ISREG(seen.st_mode)) return inTheWay(S_ISDIR(seen.st_mode) ? EISDIR : EEXIST);
+    int fd = openToLock(name);
+    if (fd < 0 && errno == EACCES && seen.st_uid == ::geteuid()) {
+        // Our own file that we may not read: we may give ourselves the right.
+        ::chmod(name.constData(), (seen.st_mode & 07777) | S_IRUSR | S_IWUSR);
+        fd = openToLock(name);
+    }
+    if (fd < 0) return inTheWay(errno);
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK ? Found::held : Found::unknown;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || opened.st_ino != seen.st_ino || opened.st_dev != seen.st_dev)
+        return Found::gone;
+    // Removed while we hold it, so nobody can take this one meanwhile.
+    return ::unlink(name.constData()) == 0 ? Found::removed : inTheWay(errno);
+}
 
 // Takes the lock file at `path` for the rest of this process's life (a second
 // call for the same path finds it taken). When another process holds it,
@@ -122,19 +182,34 @@ Lock holdLock(const QString& path, qint64* pid, QString* host) {
     std::lock_guard lock(mutex);
     if (held.count(path)) return Lock::taken;
     auto file = std::make_unique<QLockFile>(path);
-    file->setStaleLockTime(0);  // only a dead owner makes the lock stale
-    if (file->tryLock(0)) {
-        held.emplace(path, std::move(file));
-        return Lock::taken;
+    file->setStaleLockTime(0);  // only an owner that is gone makes the lock stale
+    // A few rounds: a copy that starts at the same moment may make the lock
+    // between our removal and our own try.
+    for (int round = 0; round < 3; ++round) {
+        if (file->tryLock(0)) {
+            held.emplace(path, std::move(file));
+            return Lock::taken;
+        }
+        if (file->error() != QLockFile::LockFailedError) {
+            qCWarning(lcSingleInstance).noquote() << "[Vantorel] Could not take the lock" << path
+                                                  << "(error" << int(file->error()) << ")";
+            return Lock::unavailable;
+        }
+        int error = 0;
+        const Found found = removeUnheldLock(path, &error);
+        if (found == Found::removed) {
+            qCInfo(lcSingleInstance).noquote()
+                << "[Vantorel] Took over the lock" << path << "that no running process held";
+        }
+        if (found == Found::removed || found == Found::gone) continue;
+        QString application;
+        const bool named = file->getLockInfo(pid, host, &application);
+        if (named && *host == QSysInfo::machineHostName()) host->clear();
+        if (found == Found::held || (found == Found::unknown && named)) return Lock::heldElsewhere;
+        qCWarning(lcSingleInstance).noquote()
+            << "[Vantorel] The lock" << path << "cannot be replaced:" << qt_error_string(error);
+        return Lock::inTheWay;
     }
-    if (file->error() != QLockFile::LockFailedError) {
-        qCWarning(lcSingleInstance).noquote() << "[Vantorel] Could not take the lock" << path
-                                              << "(error" << int(file->error()) << ")";
-        return Lock::unavailable;
-    }
-    QString application;
-    if (file->getLockInfo(pid, host, &application) && *host == QSysInfo::machineHostName())
-        host->clear();
     return Lock::heldElsewhere;
 }
 }  // namespace
@@ -151,6 +226,17 @@ QString SingleInstance::heldElsewhereMessage() const {
                      " is already using your projects, so this one did not start. Switch to "
                      "its window, or, if it has none, wait until it has finished its analysis "
                      "or export, then start Vantorel again.");
+}
+
+QString SingleInstance::lockInTheWayMessage() const {
+    if (lockInTheWay_.isEmpty()) return {};
+    const QString quoted =
+        QLatin1Char('"') + QDir::toNativeSeparators(lockInTheWay_) + QLatin1Char('"');
+    return QStringLiteral(
+               "Vantorel cannot start because %1, which keeps a second Vantorel from changing "
+               "your projects at the same time, is in the way and cannot be replaced. If no "
+               "Vantorel is running, remove %1, then start Vantorel again.")
+        .arg(quoted);
 }
 
 QString SingleInstance::guardUnavailableMessage() const {
@@ -184,6 +270,10 @@ bool SingleInstance::listen() {
     QDir().mkpath(dataFolder());
     for (const QString& path : {dataLockPath(), serverName_ + QStringLiteral(".lock")}) {
         const Lock lock = holdLock(path, &holderPid_, &holderHost_);
+        if (lock == Lock::inTheWay) {
+            lockInTheWay_ = path;
+            return false;
+        }
         if (lock != Lock::heldElsewhere) continue;
         // Another instance still runs and did not take the items: its window
         // may be closed while it finishes a run, or it listens in another

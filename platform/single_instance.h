@@ -34,9 +34,11 @@ public:
     // (work that goes on after the window closed, such as an analysis
     // finishing, still keeps a second instance off the store), and listens
     // for forwarded items while this object lives. False when the socket
-    // cannot be created (the application then runs without forwarding) or
-    // when another live process holds the lock or the guard. A lock left by
-    // a process that died is taken over.
+    // cannot be created (the application then runs without forwarding),
+    // when another live process holds the lock or the guard, or when a lock
+    // is in the way. A lock that no live process holds is taken over,
+    // whatever it holds (a process that died, a power cut that left it
+    // empty).
     bool listen();
     // True when listen() found the lock or the guard held by another live
     // process: a running instance that could not take the items. This one
@@ -44,6 +46,11 @@ public:
     bool isHeldElsewhere() const { return heldElsewhere_; }
     // The sentence for that case; empty otherwise.
     QString heldElsewhereMessage() const;
+    // When listen() found something at a lock's path that no running
+    // process holds but that cannot be replaced (a folder, a file that may
+    // not be removed): the sentence that names it and says to remove it.
+    // This one must not start. Empty otherwise.
+    QString lockInTheWayMessage() const;
     // When listen() could take no guard at all because there is no private
     // runtime folder: the sentence that says so (this one must not start
     // either, since nothing would keep a second instance off the store).
@@ -88,6 +95,7 @@ private:
     bool heldElsewhere_ = false;
     qint64 holderPid_ = 0;
     QString holderHost_;  // empty when it is this machine
+    QString lockInTheWay_;
 };
 
 }  // namespace vantorel::platform

@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QUuid>
 
+#include <sys/file.h>
 #include <unistd.h>
 #include <atomic>
 #include <cerrno>
@@ -391,4 +392,93 @@ TEST(SingleInstance, TheDataFoldersLockIsRespectedUnlessItsOwnerDied) {
     EXPECT_TRUE(next.listen());
     EXPECT_FALSE(next.isHeldElsewhere());
     EXPECT_TRUE(next.heldElsewhereMessage().isEmpty());
+}
+
+// A lock that no running copy holds is taken over whatever it holds: empty
+// after a power cut, other text, a file we may not read, a link. One held
+// by a running copy is respected even when its text cannot be read.
+TEST(SingleInstance, ALockThatNobodyHoldsIsTakenOverWhateverItHolds) {
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> make;
+    } cases[] = {
+        {"empty", [](const QString& path) { QFile(path).open(QIODevice::WriteOnly); }},
+        {"other text",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("not a lock\x01\xff\n");
+         }},
+        {"not readable (read as a plain file where the test runs as root)",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("12\nvantorel\nhost\n");
+             file.close();
+             ASSERT_TRUE(QFile::setPermissions(path, {}));
+         }},
+        // Links cannot be opened through, by root either.
+        {"a link to nowhere",
+         [](const QString& path) { ASSERT_TRUE(QFile::link(path + ".gone", path)); }},
+        {"a link to itself", [](const QString& path) { ASSERT_TRUE(QFile::link(path, path)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        const ScopedEnv data("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+        ASSERT_TRUE(QDir().mkpath(SingleInstance::dataFolder()));
+        const QString lockPath = SingleInstance::dataLockPath();
+        c.make(lockPath);
+        SingleInstance next(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        EXPECT_TRUE(next.listen());
+        EXPECT_FALSE(next.isHeldElsewhere());
+        EXPECT_TRUE(next.lockInTheWayMessage().isEmpty());
+        // The lock is now ours: a lock file that names this process.
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        EXPECT_TRUE(QFileInfo(lockPath).isFile() && !QFileInfo(lockPath).isSymLink());
+        EXPECT_TRUE(QLockFile(lockPath).getLockInfo(&pid, &host, &application));
+        EXPECT_EQ(pid, QCoreApplication::applicationPid());
+    }
+}
+
+TEST(SingleInstance, ALockHeldByARunningCopyIsRespectedWhenItsTextCannotBeRead) {
+    QTemporaryDir home;
+    const ScopedEnv data("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    ASSERT_TRUE(QDir().mkpath(SingleInstance::dataFolder()));
+    QFile holder(SingleInstance::dataLockPath());
+    ASSERT_TRUE(holder.open(QIODevice::WriteOnly));  // as a copy that has not written its pid yet
+    ASSERT_EQ(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
+    SingleInstance second(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    EXPECT_FALSE(second.listen());
+    EXPECT_TRUE(second.isHeldElsewhere());
+    EXPECT_TRUE(second.heldElsewhereMessage().startsWith(
+        QStringLiteral("Another Vantorel is already using your projects")))
+        << second.heldElsewhereMessage().toStdString();
+    EXPECT_TRUE(second.lockInTheWayMessage().isEmpty());
+    EXPECT_EQ(QFileInfo(holder.fileName()).size(), 0);
+}
+
+// Something at the lock's path that cannot be replaced is named, with what to
+// remove, and left as it is.
+TEST(SingleInstance, ALockThatCannotBeReplacedIsNamedWithWhatToRemove) {
+    QTemporaryDir home;
+    const ScopedEnv data("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    const QString lockPath = SingleInstance::dataLockPath();
+    ASSERT_TRUE(QDir().mkpath(lockPath));
+    QFile inside(QDir(lockPath).filePath(QStringLiteral("kept.txt")));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.close();
+    SingleInstance next(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    EXPECT_FALSE(next.listen());
+    EXPECT_FALSE(next.isHeldElsewhere());
+    EXPECT_TRUE(next.heldElsewhereMessage().isEmpty());
+    EXPECT_EQ(next.lockInTheWayMessage(),
+              QStringLiteral("Vantorel cannot start because \"%1\", which keeps a second "
+                             "Vantorel from changing your projects at the same time, is in the "
+                             "way and cannot be replaced. If no Vantorel is running, remove "
+                             "\"%1\", then start Vantorel again.")
+                  .arg(lockPath));
+    EXPECT_TRUE(inside.exists());
 }

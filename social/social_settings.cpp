@@ -1,5 +1,8 @@
 #include "social/social_settings.h"
 
+#include "platform/address_rules.h"
+
+#include <QDebug>
 #include <QSettings>
 
 namespace vantorel::social {
@@ -18,9 +21,16 @@ SocialSettings SocialSettings::load() {
     auto text = [&](const char* name, QString& value) {
         value = store.value(key(name), value).toString();
     };
+    // These addresses receive the sign-in code, the PKCE verifier and the
+    // tokens: one that anybody on the way could read is not used.
     auto url = [&](const char* name, QUrl& value) {
         const QUrl stored(store.value(key(name), value.toString()).toString());
-        if (stored.isValid() && !stored.host().isEmpty()) value = stored;
+        if (platform::isTrustedBaseAddress(stored)) {
+            value = stored;
+            return;
+        }
+        qWarning().noquote() << "[Social] Ignored the stored address" << key(name)
+                             << "(neither https nor this computer); using" << value.toString();
     };
     text("googleClientId", s.googleClientId);
     text("metaAppId", s.metaAppId);

@@ -6,18 +6,19 @@
 #include "core/temporary_folder_lease.h"
 #include "media/ffmpeg_error.h"
 #include "media/media_transcodes.h"
+#include "platform/address_rules.h"
 #include "transcription/transcription_error.h"
 #include "transcription/transcription_logging.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSettings>
 #include <QTimer>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cerrno>
@@ -42,19 +43,40 @@ constexpr int kMostRedirects = 10;
 constexpr char kModelMagic[] = "\x6c\x6d\x67\x67";
 constexpr qsizetype kModelMagicBytes = 4;
 
-bool isLoopback(const QString& host) {
-    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0) return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-// HTTPS anywhere; plain HTTP only to this computer, where nobody on the way
-// can change what arrives.
-bool isAllowedBase(const QUrl& base) {
-    if (!base.isValid() || base.host().isEmpty()) return false;
-    const QString scheme = base.scheme().toLower();
-    return scheme == QLatin1String("https") ||
-           (scheme == QLatin1String("http") && isLoopback(base.host()));
+// Whether the first ModelDownloadService::kModelHeaderBytes bytes read as a
+// speech model's header, as whisper.cpp reads it: after the magic number,
+// eleven 32-bit little-endian hyper-parameters (vocabulary; audio context,
+// width, heads, layers; text context, width, heads, layers; mel bands; weight
+// type), then the mel filters' bands and bins. A body that only opens with
+// the magic number holds no such values.
+bool headerReads(QByteArrayView head) {
+    if (head.size() < ModelDownloadService::kModelHeaderBytes ||
+        !head.startsWith(QByteArrayView(kModelMagic, kModelMagicBytes))) {
+        return false;
+    }
+    const auto value = [&](int index) {
+        return qFromLittleEndian<qint32>(head.data() + kModelMagicBytes + 4 * index);
+    };
+    const auto within = [](qint32 v, qint32 least, qint32 most) { return v >= least && v <= most; };
+    const qint32 vocabulary = value(0);
+    const qint32 weightType = value(10);
+    const qint32 mels = value(9);
+    if (!within(vocabulary, 1, 1 << 20) || !within(mels, 1, 1024) || weightType < 0 ||
+        weightType % 1000 >= 64 || value(11) != mels || !within(value(12), 1, 1 << 16)) {
+        return false;
+    }
+    // The audio half (context, width, heads, layers) and the text half alike.
+    for (const int first : {1, 5}) {
+        const qint32 context = value(first);
+        const qint32 width = value(first + 1);
+        const qint32 heads = value(first + 2);
+        const qint32 layers = value(first + 3);
+        if (!within(context, 1, 1 << 16) || !within(width, 1, 1 << 16) || !within(heads, 1, 1024) ||
+            width % heads != 0 || !within(layers, 1, 1024)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // A redirect's next hop: HTTPS anywhere; plain HTTP only while every hop,
@@ -63,7 +85,8 @@ bool isAllowedHop(const QUrl& next, bool everyHopLoopback) {
     if (!next.isValid() || next.host().isEmpty()) return false;
     const QString scheme = next.scheme().toLower();
     return scheme == QLatin1String("https") ||
-           (scheme == QLatin1String("http") && everyHopLoopback && isLoopback(next.host()));
+           (scheme == QLatin1String("http") && everyHopLoopback &&
+            platform::isLoopbackHost(next.host()));
 }
 
 QString notAModel() {
@@ -103,9 +126,10 @@ struct ModelDownloadService::Task {
     QString finalPath;
     QString partialPath;
     QFile file;
-    bool opened = false;  // the partial file was made
-    bool placed = false;  // renamed into place: nothing to remove
-    QByteArray head;      // the first bytes, held until the magic number is seen
+    bool opened = false;    // the partial file was made
+    bool placed = false;    // renamed into place: nothing to remove
+    QByteArray head;        // the first bytes, held until the header has come
+    qint64 leastBytes = 0;  // no model of this name is smaller
     qint64 received = 0;
     qint64 announced = -1;  // the answer's length; none below 0
     bool headersAccepted = false;
@@ -175,10 +199,24 @@ QString ModelDownloadService::fileName(DownloadableModel model) {
     return rawValue(model) + QStringLiteral(".bin");
 }
 
+qint64 ModelDownloadService::leastModelBytes(DownloadableModel model) {
+    // The weights in 16-bit floats (74, 769 and 1550 million of them), less
+    // a margin: the published files are 148 MB, 1.53 GB and 3.10 GB.
+    switch (model) {
+        case DownloadableModel::whisperBaseEn:
+            return 140'000'000;
+        case DownloadableModel::whisperMediumEn:
+            return 1'450'000'000;
+        case DownloadableModel::whisperLargeV3:
+            return 2'900'000'000;
+    }
+    return 0;
+}
+
 QUrl ModelDownloadService::downloadURL(DownloadableModel model) {
     const QVariant stored = QSettings().value(QLatin1String(kBaseAddressKey));
     QUrl base = stored.toString().trimmed().isEmpty() ? defaultBaseAddress() : stored.toUrl();
-    if (!isAllowedBase(base)) return {};
+    if (!platform::isTrustedBaseAddress(base)) return {};
     QString path = base.path();
     if (!path.endsWith(QLatin1Char('/'))) path += QLatin1Char('/');
     base.setPath(path + fileName(model));
@@ -228,7 +266,8 @@ void ModelDownloadService::startDownload(DownloadableModel model) {
     auto task = std::make_shared<Task>();
     task->finalPath = modelFileURL(model);
     task->partialPath = media::partialPathFor(task->finalPath);
-    task->everyHopLoopback = isLoopback(url.host());
+    task->everyHopLoopback = platform::isLoopbackHost(url.host());
+    task->leastBytes = limits_.leastBytes.value_or(leastModelBytes(model));
     task->stall = new QTimer(this);
     task->stall->setSingleShot(true);
     task->stall->setInterval(limits_.stall);
@@ -261,7 +300,7 @@ void ModelDownloadService::follow(const QString& key, Task& task, const QUrl& ta
             QStringLiteral("redirect to %1 refused").arg(to.toDisplayString(QUrl::RemoveUserInfo)));
         return;
     }
-    task.everyHopLoopback = task.everyHopLoopback && isLoopback(to.host());
+    task.everyHopLoopback = task.everyHopLoopback && platform::isLoopbackHost(to.host());
     QNetworkReply* done = std::exchange(task.reply, nullptr);
     done->disconnect();
     done->deleteLater();
@@ -312,6 +351,13 @@ bool ModelDownloadService::acceptHeaders(const QString& key, Task& task) {
             failTask(key, tooLarge(), QStringLiteral("%1 bytes announced").arg(task.announced));
             return false;
         }
+        if (task.announced < task.leastBytes) {
+            failTask(key, notAModel(),
+                     QStringLiteral("%1 bytes announced, a model has at least %2")
+                         .arg(task.announced)
+                         .arg(task.leastBytes));
+            return false;
+        }
     }
     task.headersAccepted = true;
     return true;
@@ -326,9 +372,14 @@ bool ModelDownloadService::take(const QString& key, Task& task, QByteArray chunk
     }
     if (!task.opened) {
         task.head += chunk;
-        if (task.head.size() < kModelMagicBytes) return true;
-        if (!task.head.startsWith(QByteArrayView(kModelMagic, kModelMagicBytes))) {
+        if (task.head.size() >= kModelMagicBytes &&
+            !task.head.startsWith(QByteArrayView(kModelMagic, kModelMagicBytes))) {
             failTask(key, notAModel(), QStringLiteral("the body does not open as a model file"));
+            return false;
+        }
+        if (task.head.size() < kModelHeaderBytes) return true;
+        if (!headerReads(task.head)) {
+            failTask(key, notAModel(), QStringLiteral("the model file's header does not read"));
             return false;
         }
         // Whatever sits at the partial name (a link, a killed run's file)
@@ -390,8 +441,16 @@ void ModelDownloadService::finish(const QString& key) {
     }
     if (!acceptHeaders(key, *task) || !take(key, *task, reply->readAll())) return;
     if (!task->opened) {
-        // Fewer bytes than a model's first four: an empty or tiny answer.
+        // Fewer bytes than a model's header: an empty or tiny answer.
         failTask(key, notAModel(), QStringLiteral("%1 bytes").arg(task->received));
+        return;
+    }
+    // Checked here too for an answer that announced no length.
+    if (task->received < task->leastBytes) {
+        failTask(key, notAModel(),
+                 QStringLiteral("%1 bytes, a model has at least %2")
+                     .arg(task->received)
+                     .arg(task->leastBytes));
         return;
     }
     if (task->announced > 0 && task->received != task->announced) {

@@ -24,12 +24,11 @@ namespace vantorel::transcription {
 // when a kill left one) and is renamed into place only once it is whole and
 // is a model file, so a cancel, a failure or a kill never leaves anything
 // under the model's own name. What the server sends is checked as it comes:
-// only a 200 answer whose body opens with the model format's magic number
-// and is as long as announced is kept; an announced length beyond the free
-// space of the models folder's drive is refused before anything is written;
-// a body larger than any model, or a transfer without data for a while, is
-// stopped. Plain HTTP is followed only while every hop stays on this
-// computer. Every failure leaves one sentence in the entry's error.
+// only a 200 answer whose body opens with a model file's header, is no
+// smaller than the model can be and is as long as announced is kept; an announced length beyond the
+// free space of the models folder's drive is refused before anything is written; a body larger than
+// any model, or a transfer without data for a while, is stopped. Plain HTTP is followed only while
+// every hop stays on this computer. Every failure leaves one sentence in the entry's error.
 class ModelDownloadService : public QObject {
     Q_OBJECT
 public:
@@ -54,11 +53,20 @@ public:
     // beyond this bound is no model of ours, whatever the server says.
     static constexpr qint64 kMostModelBytes = 4LL * 1024 * 1024 * 1024;
 
+    // No file of the model's name in the repository is smaller: a shorter
+    // body is no model of ours, even when it opens like one.
+    static qint64 leastModelBytes(DownloadableModel model);
+    // The model file's header: the magic number, its hyper-parameters and
+    // the mel filters' size. A body is written only once its header reads.
+    static constexpr qsizetype kModelHeaderBytes = 56;
+
     // How long a download may go without data before it fails, and the most
-    // bytes a body may bring. Tests shorten both.
+    // and the fewest bytes a body may bring (none: the model's own least).
+    // Tests shorten them.
     struct Limits {
         std::chrono::milliseconds stall{30000};
         qint64 mostBytes = kMostModelBytes;
+        std::optional<qint64> leastBytes = std::nullopt;
     };
     void setLimits(const Limits& limits) { limits_ = limits; }
 

@@ -7,6 +7,8 @@
 #include "testing/file_bytes.h"
 #include "testing/scoped_env.h"
 #include "testing/small_disk.h"
+#include "testing/speech_model_bytes.h"
+#include "testing/test_http_server.h"
 
 #include <gtest/gtest.h>
 
@@ -200,12 +202,11 @@ private:
     QList<QPointer<QTcpSocket>> held_;
 };
 
-// A model file: the ggml magic number's four bytes, then varied bytes.
+// A model file as small as a test can serve it quickly; the fixture lets
+// models this small through.
+constexpr qint64 kLeastTestModelBytes = 64 * 1024;
 QByteArray modelBytes() {
-    QByteArray bytes(3 * 1024 * 1024, Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i * 131) % 251);
-    bytes.replace(0, 4, QByteArray("\x6c\x6d\x67\x67", 4));
-    return bytes;
+    return vantorel::testing::speechModelBytes(3 * 1024 * 1024);
 }
 
 // Everything in the models folder, hidden files included.
@@ -219,6 +220,7 @@ protected:
     void SetUp() override {
         QDir(ModelDownloadService::modelsDirectory()).removeRecursively();
         QSettings().setValue(QLatin1String(ModelDownloadService::kBaseAddressKey), server.base());
+        service.setLimits({.leastBytes = kLeastTestModelBytes});
     }
     void TearDown() override {
         QSettings().remove(QLatin1String(ModelDownloadService::kBaseAddressKey));
@@ -483,12 +485,12 @@ TEST_F(ModelDownloads, HostileAnswersFailInOneSentenceAndNeverReplaceTheModel) {
          Mode::headersThenSilence,
          Base::server,
          stalled,
-         {std::chrono::milliseconds(300)}},
+         {.stall = std::chrono::milliseconds(300)}},
         {"no headers at all",
          Mode::silent,
          Base::server,
          stalled,
-         {std::chrono::milliseconds(300)}},
+         {.stall = std::chrono::milliseconds(300)}},
         {"captive portal page", Mode::captivePortal, Base::server, notAModel},
         {"204", Mode::noContent, Base::server, notAModel},
         {"length 0", Mode::zeroLength, Base::server, notAModel},
@@ -499,12 +501,8 @@ TEST_F(ModelDownloads, HostileAnswersFailInOneSentenceAndNeverReplaceTheModel) {
          Mode::whole,
          Base::server,
          tooLarge,
-         {std::chrono::milliseconds(30000), 1024 * 1024}},
-        {"endless body",
-         Mode::endless,
-         Base::server,
-         tooLarge,
-         {std::chrono::milliseconds(30000), 1024 * 1024}},
+         {.mostBytes = 1024 * 1024}},
+        {"endless body", Mode::endless, Base::server, tooLarge, {.mostBytes = 1024 * 1024}},
     };
     const QString model = ModelDownloadService::modelFileURL(Model::whisperBaseEn);
     for (const Case& c : cases) {
@@ -525,7 +523,9 @@ TEST_F(ModelDownloads, HostileAnswersFailInOneSentenceAndNeverReplaceTheModel) {
             base.setScheme("https");
         }
         QSettings().setValue(QLatin1String(ModelDownloadService::kBaseAddressKey), base);
-        service.setLimits(c.limits);
+        ModelDownloadService::Limits limits = c.limits;
+        limits.leastBytes = limits.leastBytes.value_or(kLeastTestModelBytes);
+        service.setLimits(limits);
         service.startDownload(Model::whisperBaseEn);
         ASSERT_TRUE(waitUntilSettled(Model::whisperBaseEn));
         const auto failed = entry(Model::whisperBaseEn);
@@ -571,5 +571,64 @@ TEST_F(ModelDownloads, AModelLargerThanTheFreeSpaceSaysTheDiskIsFull) {
         EXPECT_TRUE(error.endsWith(" GB available.")) << error.toStdString();
         EXPECT_TRUE(filesInModelsFolder().isEmpty())
             << filesInModelsFolder().join(' ').toStdString();
+    }
+}
+
+// A body that only opens like a model, whose header does not read, or that
+// is smaller than the model can be, never replaces the model on disk; a
+// whole model that small is no model of ours either, with a length or
+// without. The catalogue's least sizes hold its published files.
+TEST_F(ModelDownloads, ABodyThatOnlyOpensLikeAModelNeverReplacesOne) {
+    const QString notAModel = "What the model repository sent is not a speech model.";
+    const QByteArray magic("\x6c\x6d\x67\x67", 4);
+    QByteArray unreadable = modelBytes();
+    unreadable.replace(4, 4, QByteArray(4, '\xff'));  // a vocabulary of -1 words
+    const struct {
+        const char* name;
+        QByteArray body;
+        std::optional<qint64> leastBytes;
+    } cases[] = {
+        {"28 bytes with the magic number", magic + QByteArray(24, 'm'), kLeastTestModelBytes},
+        {"the magic number, then a page", magic + QByteArray(3 * 1024 * 1024, 'm'),
+         kLeastTestModelBytes},
+        {"a header that does not read", unreadable, kLeastTestModelBytes},
+        {"a header that reads, smaller than the model", modelBytes(), std::nullopt},
+    };
+    const QString model = ModelDownloadService::modelFileURL(Model::whisperBaseEn);
+    const QByteArray good = vantorel::testing::speechModelBytes(200 * 1024);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vantorel::testing::writeFileBytes(model, good);
+        vantorel::testing::TestHttpServer repository(
+            QHash<QString, QByteArray>{{"/models/ggml-base.en.bin", c.body}});
+        QSettings().setValue(QLatin1String(ModelDownloadService::kBaseAddressKey),
+                             QUrl(repository.url(QStringLiteral("/models/"))));
+        service.setLimits({.leastBytes = c.leastBytes});
+        service.startDownload(Model::whisperBaseEn);
+        ASSERT_TRUE(waitUntilSettled(Model::whisperBaseEn));
+        EXPECT_EQ(entry(Model::whisperBaseEn).error.value_or(""), notAModel);
+        EXPECT_FALSE(entry(Model::whisperBaseEn).isComplete);
+        EXPECT_EQ(vantorel::testing::fileBytes(model), good);
+        EXPECT_EQ(filesInModelsFolder(), QStringList{"ggml-base.en.bin"});
+    }
+    // Without a length the size is judged when the body has ended.
+    QSettings().setValue(QLatin1String(ModelDownloadService::kBaseAddressKey), server.base());
+    server.setMode(ModelServer::Mode::noLength);
+    service.setLimits({});
+    service.startDownload(Model::whisperBaseEn);
+    ASSERT_TRUE(waitUntilSettled(Model::whisperBaseEn));
+    EXPECT_EQ(entry(Model::whisperBaseEn).error.value_or(""), notAModel);
+    EXPECT_EQ(vantorel::testing::fileBytes(model), good);
+    EXPECT_EQ(filesInModelsFolder(), QStringList{"ggml-base.en.bin"});
+
+    const struct {
+        Model model;
+        qint64 published;
+    } sizes[] = {{Model::whisperBaseEn, 148'000'000},
+                 {Model::whisperMediumEn, 1'533'000'000},
+                 {Model::whisperLargeV3, 3'095'000'000}};  // as published, rounded
+    for (const auto& size : sizes) {
+        EXPECT_LT(ModelDownloadService::leastModelBytes(size.model), size.published);
+        EXPECT_GT(ModelDownloadService::leastModelBytes(size.model), size.published * 9 / 10);
     }
 }
