@@ -5,6 +5,7 @@
 #include "chapters/chapter_titles.h"
 #include "chapters/chapters_error.h"
 #include "chapters/chapters_logging.h"
+#include "core/source_video_access.h"
 #include "language/llm_service.h"
 
 #include <QFileInfo>
@@ -160,6 +161,8 @@ std::vector<Chapter> generate(const core::Project& project, bool forceRegenerate
 
     const QString videoPath = project.playbackSourcePath();
     if (!QFileInfo(videoPath).isFile()) throw ChaptersError::videoUnreadable();
+    // The titles on screen must be the analyzed video's: the chapters go with its transcript.
+    core::requireUnchanged(project, videoPath);
 
     auto& database = context.database ? *context.database : core::DatabaseService::shared();
     core::TranscriptSegments segments;

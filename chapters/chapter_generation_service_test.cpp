@@ -4,7 +4,9 @@
 #include "chapters/chapter_titles.h"
 #include "chapters/chapters_error.h"
 #include "core/json.h"
+#include "core/source_video_access.h"
 #include "language/llm_service.h"
+#include "testing/file_bytes.h"
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
 #include "testing/shared_fixture.h"
@@ -17,6 +19,8 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace vantorel;
 using namespace vantorel::chapters;
@@ -107,6 +111,44 @@ TEST(ChapterGenerationTest, CurrentCacheIsReturnedWithoutReadingAnythingUnlessFo
     // A cache for another state of the source is ignored.
     project.cfrMasterSourceFingerprint = QStringLiteral("rebuilt-master");
     EXPECT_THROW(gen::generate(project, false, {}, store.context()), ChaptersError);
+}
+
+// A video written over since its analysis, its master the same file under a
+// second name: its on-screen titles are another video's. Refused with the
+// sentence before anything is read; a forced run too.
+TEST(ChapterGenerationTest, AVideoWrittenOverSinceItsAnalysisIsRefused) {
+    Store store;
+    const QString video = vantorel::testing::makeVideo(store.dir.filePath("workshop.mp4"),
+                                                       {.seconds = 2.0, .fps = 30});
+    const QString master = store.dir.filePath("cfr_master_workshop.mp4");
+    ASSERT_EQ(::link(QFile::encodeName(video).constData(), QFile::encodeName(master).constData()),
+              0);
+    auto project = store.project(video, 2.0);
+    project.cfrMasterURL = master;
+    project.cfrMasterStatus = QStringLiteral("ready");
+    project.cfrMasterSourceFingerprint = core::fileFingerprint(video);
+    project.cfrMasterMadeBy = QStringLiteral("linking");
+    store.database.saveProject(project);
+    store.database.saveTranscriptSegments(
+        project.id, {segment(0, 2, "welcome everyone to the workshop today.")}, "test",
+        core::TranscriptCacheSource::editorEdit);
+    vantorel::testing::writeFileBytes(
+        video,
+        vantorel::testing::fileBytes(vantorel::testing::makeVideo(
+            store.dir.filePath("other.mp4"), {.seconds = 3.0, .fps = 30, .pattern = "smptebars"})));
+
+    std::vector<gen::Phase> phases;
+    try {
+        gen::generate(
+            project, true, [&](gen::Phase p) { phases.push_back(p); }, store.context());
+        FAIL() << "chapters of the other video were made";
+    } catch (const core::SourceChangedError& e) {
+        EXPECT_EQ(e.userMessage(),
+                  QStringLiteral("The video of \"Workshop\" changed since it was analyzed, so "
+                                 "its clips no longer match it. Import the video again to make "
+                                 "clips of it as it is now."));
+    }
+    EXPECT_TRUE(phases.empty());
 }
 
 TEST(ChapterGenerationTest, SpokenCuesAloneGiveValidChaptersAndEveryPhaseInOrder) {

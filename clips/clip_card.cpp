@@ -825,6 +825,10 @@ double ClipCard::playEnd() const {
 void ClipCard::startPlayer() {
     stopPlayer();
     const QString source = playSource();
+    if (source == videoPath_ && !videoRefusal_.isEmpty()) {
+        failPlayback(videoRefusal_);
+        return;
+    }
     if (source.isEmpty() || !QFileInfo(source).isFile()) {
         failPlayback(tr("The source video can't be found. It may have been moved or deleted."));
         return;

@@ -59,6 +59,9 @@ public:
     QString shownHook() const;
     // The text shown when inline playback failed; empty otherwise.
     QString playbackError() const { return playbackError_; }
+    // The card's video is not to be played (written over since the
+    // analysis): playing says `why` instead. A montage's own file still plays.
+    void refuseVideo(const QString& why) { videoRefusal_ = why; }
 
     // Inline player controls; they do nothing while no player exists.
     void togglePause();
@@ -117,6 +120,7 @@ private:
 
     core::Clip clip_;
     QString videoPath_;
+    QString videoRefusal_;
     bool isNew_;
     bool isCustom_;
     ClipCardActions actions_;

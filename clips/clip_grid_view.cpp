@@ -114,7 +114,7 @@ void ClipGridView::syncHeatmap() {
 
 void ClipGridView::buildHeatmap() {
     heatmap_ = new ViralityHeatmapView(
-        model_->clips(), std::max(project_.duration, 1.0), {}, project_.sourceVideoURL,
+        model_->clips(), std::max(project_.duration, 1.0), {}, model_->cardVideo(),
         [this](double seconds) {
             if (!actions_.onHeatmapMoment) return playMomentAt(seconds);
             setInlinePlaying(std::nullopt);
@@ -164,8 +164,9 @@ ClipCard* ClipGridView::makeCard(const core::Clip& clip) {
             setInlinePlaying(std::nullopt);
             actions_.onExportClip(*this, card->clip());
         };
-    auto* card = new ClipCard(clip, project_.sourceVideoURL, isMarkedNew(clip), clip.isCustom,
-                              actions, gridPage_);
+    auto* card = new ClipCard(clip, model_->cardVideo(), isMarkedNew(clip), clip.isCustom, actions,
+                              gridPage_);
+    if (const auto& refusal = model_->videoRefusal()) card->refuseVideo(*refusal);
     if (thumbnails_.contains(id)) card->setThumbnail(thumbnails_.value(id));
     card->installEventFilter(this);
     return card;
@@ -193,7 +194,8 @@ void ClipGridView::syncCards() {
     std::vector<core::Clip> missing;
     for (const core::Clip& clip : model_->clips())
         if (!thumbnails_.contains(clip.id)) missing.push_back(clip);
-    if (!missing.empty()) loader_->load(missing, project_.playbackSourcePath());
+    // Without a card video only the thumbnails stored before are shown.
+    if (!missing.empty()) loader_->load(missing, model_->cardVideo());
 }
 
 void ClipGridView::rebuildGrid() {

@@ -49,8 +49,22 @@ ClipGridViewModel::ClipGridViewModel(core::Project project, ClipGridServices ser
     // A rename elsewhere (the projects hub) shows here at once.
     connect(&store(), &core::DatabaseService::projectChanged, this,
             [this](const QUuid& id) { followProjectTitle(id); });
+    holdToAnalyzedVideo();
     loadClips();
     scheduleFilter();
+}
+
+void ClipGridViewModel::holdToAnalyzedVideo() {
+    cardVideo_ = project_.playbackSourcePath();
+    try {
+        core::requireUnchanged(project_, cardVideo_);
+    } catch (const core::SourceChangedError& error) {
+        // The cards would show another picture under the clips' titles.
+        qCWarning(lcClipGrid).noquote() << "[ClipGrid]" << error.userMessage();
+        cardVideo_.clear();
+        videoRefusal_ = error.userMessage();
+        reportError(*videoRefusal_);
+    }
 }
 
 void ClipGridViewModel::followProjectTitle(const QUuid& projectId) {

@@ -76,6 +76,12 @@ public:
     int runningTitlePasses() const { return runningTitlePasses_; }
     // An input changed and the filtered list has not caught up yet.
     bool isFilterPending() const { return filterTimer_.isActive(); }
+    // The video the cards play and draw their missing thumbnails from: the
+    // one the clips export from. Empty when it was written over since the
+    // analysis; `videoRefusal` then holds the sentence, said once as the
+    // grid opened.
+    const QString& cardVideo() const { return cardVideo_; }
+    const std::optional<QString>& videoRefusal() const { return videoRefusal_; }
 
     // ---- Inputs (filtered again 200 ms after the last change) ------------------
     void setSearchText(const QString& text);
@@ -152,6 +158,8 @@ private:
     void replaceClips(std::vector<core::Clip> clips);
     std::optional<std::vector<core::Clip>> fetchClips();
     void followProjectTitle(const QUuid& projectId);
+    // Sets the cards' video once, as the grid opens.
+    void holdToAnalyzedVideo();
 
     void setGenerateMoreState(double progress, const QString& status);
     void finishGenerateMore(const pipeline::GenerateMoreOutcome& outcome);
@@ -159,6 +167,8 @@ private:
     core::Project project_;
     ClipGridServices services_;
 
+    QString cardVideo_;
+    std::optional<QString> videoRefusal_;
     std::vector<core::Clip> clips_;
     std::vector<core::Clip> filteredClips_;
     QSet<core::ClipCategory> selectedCategories_;

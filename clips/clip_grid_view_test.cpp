@@ -8,6 +8,7 @@
 #include "clips/virality_heatmap_view.h"
 #include "clips/why_this_clip_card.h"
 #include "core/notification_center.h"
+#include "media/thumbnail_cache.h"
 #include "projects/processing_view.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
@@ -25,6 +26,8 @@
 #include <QDialog>
 #include <QDir>
 #include <QEnterEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -548,6 +551,41 @@ TEST_F(ClipGridViewTest, ClickingTheHeatMapPlaysThatMomentInline) {
     // It jumped to the moment instead of playing up to it from the clip's start.
     const qint64 start = qint64(clip.startTime * 1000);
     for (qint64 ms : positions) EXPECT_FALSE(ms > start + 500 && ms < target - 500) << ms;
+}
+
+// A video written over since its analysis, its master the same file under a
+// second name: the grid says the sentence once as it opens, and its cards
+// neither play the other video nor draw their missing thumbnails from it.
+TEST_F(ClipGridViewTest, AVideoWrittenOverSinceItsAnalysisIsSaidOnceAndNotShown) {
+    const core::Project project = vantorel::testing::rewrittenTalkProject(world.dir.path());
+    world.store.saveProject(project);
+    const auto clips = world.store.fetchClips(project.id);
+    ASSERT_FALSE(clips.empty());
+    for (const core::Clip& clip : clips) QFile::remove(media::thumbnailFilePath(clip.id));
+    media::clearThumbnailMemoryCaches();
+    const QString sentence = vantorel::testing::rewrittenTalkSentence();
+
+    auto view = makeView(project);
+    waitForThumbnails(*view);
+    EXPECT_EQ(world.errors, QStringList{sentence});
+    EXPECT_TRUE(view->viewModel().cardVideo().isEmpty());
+    for (const core::Clip& clip : clips)
+        EXPECT_FALSE(QFileInfo::exists(media::thumbnailFilePath(clip.id)))
+            << clip.title.toStdString();
+
+    const auto cards = view->cards();
+    ASSERT_FALSE(cards.isEmpty());
+    view->beginInlinePlayback(cards.front()->clip().id);
+    EXPECT_EQ(cards.front()->mediaPlayer(), nullptr);
+    EXPECT_EQ(cards.front()->playbackError(), sentence);
+    view->grab().save(world.dir.filePath("rewritten grid.png"));
+
+    // Reloading and filtering the open grid says nothing more.
+    view->viewModel().reloadClips();
+    view->searchField()->setText(QStringLiteral("soil"));
+    ASSERT_TRUE(waitForFilters(view->viewModel()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(world.errors.size(), 1);
 }
 
 // Tab reaches the cards and chips, arrows move between them, Space plays,

@@ -80,6 +80,8 @@ SqlValue projectValue(const Project& p, PC column) {
             return rows::value(p.topicSummaryJSON);
         case PC::chaptersJSON:
             return rows::value(p.chaptersJSON);
+        case PC::cfrMasterMadeBy:
+            return rows::value(p.cfrMasterMadeBy);
     }
     return {};
 }
@@ -347,6 +349,7 @@ Project DatabaseService::readProject(SqlCursor& r) {
     p.cfrMasterSourceFingerprint = rows::optText(r, 20, "cfrMasterSourceFingerprint");
     p.topicSummaryJSON = rows::optText(r, 21, "topicSummaryJSON");
     p.chaptersJSON = rows::optText(r, 22, "chaptersJSON");
+    p.cfrMasterMadeBy = rows::optText(r, 23, "cfrMasterMadeBy");
     return p;
 }
 
@@ -508,7 +511,7 @@ void DatabaseService::updateProjectEditingMedia(const Project& project) {
 
 void DatabaseService::updateProjectCfrMaster(const Project& project) {
     updateProjectColumns(project, {PC::cfrMasterURL, PC::cfrMasterStatus, PC::cfrMasterFrameRate,
-                                   PC::cfrMasterSourceFingerprint});
+                                   PC::cfrMasterSourceFingerprint, PC::cfrMasterMadeBy});
 }
 
 // ---- Clips -------------------------------------------------------------------

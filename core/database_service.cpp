@@ -185,6 +185,10 @@ SqlMigrator buildMigrator() {
             qCInfo(lcDb).noquote() << "[DB] v24: carried the hook card of" << carried
                                    << "clip(s) over from the settings";
     });
+    // A master with a second name is the user's file only when it was made
+    // by linking: a backup by hard links gives every master one.
+    m.registerMigration(QStringLiteral("v25_project_cfr_master_made_by"),
+                        [](SqlConnection& c) { addColumn(c, "project", "cfrMasterMadeBy TEXT"); });
     return m;
 }
 

@@ -114,8 +114,8 @@ TEST_F(StoreTest, FirstOpenBuildsSchemaAndSecondOpenRunsNothing) {
         EXPECT_TRUE(tables.contains(QLatin1String(table))) << table;
     }
     EXPECT_EQ(db.appliedMigrations(), DatabaseService::migrator().identifiers());
-    EXPECT_EQ(db.appliedMigrations().size(), 24);
-    EXPECT_EQ(db.appliedMigrations().last(), QStringLiteral("v24_clip_hook_card"));
+    EXPECT_EQ(db.appliedMigrations().size(), 25);
+    EXPECT_EQ(db.appliedMigrations().last(), QStringLiteral("v25_project_cfr_master_made_by"));
     const auto projectColumns = db.read([](SqlConnection& c) { return c.columnNames("project"); });
     QStringList expected;
     for (auto column : Project::allColumns()) expected << rawValue(column);
@@ -129,7 +129,7 @@ TEST_F(StoreTest, FirstOpenBuildsSchemaAndSecondOpenRunsNothing) {
 
     db.close();
     openStore();  // v1_initial would fail if it ran again
-    EXPECT_EQ(db.appliedMigrations().size(), 24);
+    EXPECT_EQ(db.appliedMigrations().size(), 25);
 }
 
 TEST_F(StoreTest, OlderFilesUpgradeWithoutLosingRows) {
@@ -172,12 +172,13 @@ TEST_F(StoreTest, OlderFilesUpgradeWithoutLosingRows) {
                              card.toUtf8());  // a clip this store never had
 
         openStore();
-        EXPECT_EQ(db.appliedMigrations().size(), 24) << start;
+        EXPECT_EQ(db.appliedMigrations().size(), 25) << start;
         const auto project = db.fetchProject(projectId);
         ASSERT_TRUE(project) << start;
         EXPECT_EQ(project->title, QStringLiteral("Old"));
         EXPECT_EQ(project->editingMediaStatus, QStringLiteral("none"));
         EXPECT_EQ(project->cfrMasterStatus, QStringLiteral("none"));
+        EXPECT_FALSE(project->cfrMasterMadeBy) << start;
         EXPECT_FALSE(project->removeFillerWords);
         EXPECT_EQ(project->createdAt, QDateTime(QDate(2024, 5, 1), QTime(10, 0), Qt::UTC));
         const auto clips = db.fetchClips(projectId);
@@ -247,7 +248,7 @@ TEST_F(StoreTest, RepairMigrationAddsMissingCustomColumn) {
     openStore();
     const auto columns = db.read([](SqlConnection& c) { return c.columnNames("clip"); });
     EXPECT_TRUE(columns.contains(QStringLiteral("isCustom")));
-    EXPECT_EQ(db.appliedMigrations().size(), 24);
+    EXPECT_EQ(db.appliedMigrations().size(), 25);
 }
 
 TEST_F(StoreTest, FailedMigrationStopsAndKeepsEarlierOnes) {
@@ -510,12 +511,14 @@ TEST_F(StoreTest, ColumnUpdatesDoNotUndoOtherFields) {
     db.updateProjectEditingMedia(editingCopy);
     masterCopy.cfrMasterStatus = QStringLiteral("ready");  // a stale copy: no proxy fields
     masterCopy.cfrMasterURL = QStringLiteral("/media/master.mp4");
+    masterCopy.cfrMasterMadeBy = QStringLiteral("copying");
     db.updateProjectCfrMaster(masterCopy);
     db.updateProjectTitle(p.id, QStringLiteral("Renamed"), QDateTime::currentDateTimeUtc());
     const auto back = *db.fetchProject(p.id);
     EXPECT_EQ(back.editingMediaStatus, QStringLiteral("ready"));
     EXPECT_EQ(back.editingMediaURL, QStringLiteral("/proxies/x.mp4"));
     EXPECT_EQ(back.cfrMasterStatus, QStringLiteral("ready"));
+    EXPECT_EQ(back.cfrMasterMadeBy, QStringLiteral("copying"));
     EXPECT_EQ(back.title, QStringLiteral("Renamed"));
     EXPECT_THROW(db.updateProjectChapters(QUuid::createUuid(), QStringLiteral("{}")),
                  DatabaseError);
@@ -1153,7 +1156,13 @@ TEST_F(StoreTest, ObserversHearCommittedChangesOnly) {
 TEST_F(StoreTest, AnalysisStateOfOldAndNewProjects) {
     openStore(QStringLiteral("v21_project_chapters"));
     const Project old = Project::create(QStringLiteral("Old talk"), QStringLiteral("/old.mp4"), 60);
-    db.saveProject(old);
+    // Written as that version wrote it: a later record has columns it lacks.
+    db.write([&](SqlConnection& c) {
+        c.execute(QStringLiteral("INSERT INTO project (id, title, sourceVideoURL, duration, "
+                                 "createdAt, updatedAt) VALUES (?, 'Old talk', '/old.mp4', 60, "
+                                 "'2024-05-01 10:00:00.000', '2024-05-02 10:00:00.000')"),
+                  {DatabaseService::storedUuid(old.id)});
+    });
     db.close();
     openStore();
     EXPECT_EQ(db.projectAnalysisState(old.id).state, ProjectAnalysisState::complete);

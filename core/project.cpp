@@ -37,8 +37,9 @@ const char* const kColumnNames[] = {
     "cfrMasterSourceFingerprint",
     "topicSummaryJSON",
     "chaptersJSON",
+    "cfrMasterMadeBy",
 };
-static_assert(std::size(kColumnNames) == 23);
+static_assert(std::size(kColumnNames) == 24);
 
 }  // namespace
 
@@ -94,6 +95,7 @@ QJsonObject Project::toJson() const {
     json::put(o, QStringLiteral("cfrMasterSourceFingerprint"), cfrMasterSourceFingerprint);
     json::put(o, QStringLiteral("topicSummaryJSON"), topicSummaryJSON);
     json::put(o, QStringLiteral("chaptersJSON"), chaptersJSON);
+    json::put(o, QStringLiteral("cfrMasterMadeBy"), cfrMasterMadeBy);
     return o;
 }
 
@@ -124,6 +126,7 @@ Project Project::fromJson(const QJsonObject& o) {
         json::optionalString(o, QStringLiteral("cfrMasterSourceFingerprint"));
     p.topicSummaryJSON = json::optionalString(o, QStringLiteral("topicSummaryJSON"));
     p.chaptersJSON = json::optionalString(o, QStringLiteral("chaptersJSON"));
+    p.cfrMasterMadeBy = json::optionalString(o, QStringLiteral("cfrMasterMadeBy"));
     return p;
 }
 
@@ -153,7 +156,8 @@ bool Project::operator==(const Project& o) const {
            cfrMasterURL == o.cfrMasterURL && cfrMasterStatus == o.cfrMasterStatus &&
            cfrMasterFrameRate == o.cfrMasterFrameRate &&
            cfrMasterSourceFingerprint == o.cfrMasterSourceFingerprint &&
-           topicSummaryJSON == o.topicSummaryJSON && chaptersJSON == o.chaptersJSON;
+           topicSummaryJSON == o.topicSummaryJSON && chaptersJSON == o.chaptersJSON &&
+           cfrMasterMadeBy == o.cfrMasterMadeBy;
 }
 
 size_t qHash(const Project& p, size_t seed) {
@@ -179,7 +183,8 @@ size_t qHash(const Project& p, size_t seed) {
     h = coding::hashOptional(p.cfrMasterFrameRate, h);
     h = coding::hashOptional(p.cfrMasterSourceFingerprint, h);
     h = coding::hashOptional(p.topicSummaryJSON, h);
-    return coding::hashOptional(p.chaptersJSON, h);
+    h = coding::hashOptional(p.chaptersJSON, h);
+    return coding::hashOptional(p.cfrMasterMadeBy, h);
 }
 
 QString formatMinutesSeconds(double seconds) {

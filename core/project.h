@@ -41,8 +41,12 @@ struct Project {
     std::optional<QString> cfrMasterSourceFingerprint;
     std::optional<QString> topicSummaryJSON;
     std::optional<QString> chaptersJSON;
+    // How the ready master got its bytes: "encoding", "copying", "cloning" or
+    // "linking" (the source file under a second name). Absent on a master made
+    // before it was recorded.
+    std::optional<QString> cfrMasterMadeBy;
 
-    // The 23 column names in field order.
+    // The 24 column names in field order.
     enum class Column {
         id,
         title,
@@ -67,6 +71,7 @@ struct Project {
         cfrMasterSourceFingerprint,
         topicSummaryJSON,
         chaptersJSON,
+        cfrMasterMadeBy,
     };
     static const std::vector<Column>& allColumns();
     static QString tableName() { return QStringLiteral("project"); }
@@ -76,7 +81,7 @@ struct Project {
     static Project create(const QString& title, const QString& sourcePath, double duration,
                           std::optional<QByteArray> bookmark = std::nullopt);
 
-    // The 9 required keys always, the 14 optional keys only when present.
+    // The 9 required keys always, the 15 optional keys only when present.
     QJsonObject toJson() const;
     // Throws json::DecodeError when a required key is missing, null or mistyped.
     static Project fromJson(const QJsonObject& object);

@@ -164,7 +164,7 @@ TEST(ProjectRecord, EqualityAndColumns) {
     b = a;
     b.duration = a.duration;
     EXPECT_EQ(qHash(a), qHash(b));
-    EXPECT_EQ(Project::allColumns().size(), 23U);
+    EXPECT_EQ(Project::allColumns().size(), 24U);
     EXPECT_EQ(rawValue(Project::Column::chaptersJSON), QStringLiteral("chaptersJSON"));
     EXPECT_EQ(fromRawValue<Project::Column>(QStringLiteral("cfrMasterStatus")),
               Project::Column::cfrMasterStatus);

@@ -63,6 +63,37 @@ qint64 linkCount(const QString& path) {
     return static_cast<qint64>(info.st_nlink);
 }
 
+// The file the bookmark was made of, as it recorded it.
+std::optional<FileIdentity> bookmarkedIdentity(const std::optional<QByteArray>& data) {
+    if (!data) return std::nullopt;
+    const auto object = json::parseObject(*data);
+    if (!object || object->value(QStringLiteral("kind")).toString() != kKind) return std::nullopt;
+    bool deviceRead = false;
+    bool inodeRead = false;
+    const FileIdentity identity{
+        object->value(QStringLiteral("device")).toString().toLongLong(&deviceRead),
+        object->value(QStringLiteral("inode")).toString().toLongLong(&inodeRead)};
+    if (!deviceRead || !inodeRead) return std::nullopt;
+    return identity;
+}
+
+bool sameFile(const std::optional<FileIdentity>& a, const std::optional<FileIdentity>& b) {
+    return a && b && a->device == b->device && a->inode == b->inode;
+}
+
+// Whether the ready master read at `masterPath` is the user's source file
+// under a second name, so that writing over the original writes over it.
+bool masterIsTheSourceFile(const Project& project, const QString& masterPath) {
+    if (project.cfrMasterMadeBy) return *project.cfrMasterMadeBy == QLatin1String("linking");
+    // Made before the way was recorded: a master with another name that is
+    // the source's own file (at its path, or as its bookmark found it).
+    // Another name alone (a backup made with hard links) does not make it so.
+    if (linkCount(masterPath) < 2) return false;
+    const auto master = identityOf(masterPath);
+    return sameFile(master, identityOf(project.sourceVideoURL)) ||
+           sameFile(master, bookmarkedIdentity(project.sourceVideoBookmarkData));
+}
+
 }  // namespace
 
 SourceChangedError::SourceChangedError(const QString& projectTitle)
@@ -85,7 +116,7 @@ std::optional<ExpectedVideo> expectedVideo(const Project& project, const QString
         return std::nullopt;
     const bool readsTheMaster = project.cfrMasterStatus == QLatin1String("ready") &&
                                 project.cfrMasterURL && *project.cfrMasterURL == readPath;
-    if (readsTheMaster && linkCount(readPath) < 2) return std::nullopt;
+    if (readsTheMaster && !masterIsTheSourceFile(project, readPath)) return std::nullopt;
     return ExpectedVideo{readPath, *project.cfrMasterSourceFingerprint, project.title};
 }
 

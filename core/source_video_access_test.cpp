@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -107,27 +108,44 @@ void writeOverInPlace(const QString& path, const QByteArray& content) {
 }  // namespace
 
 // A project's video is held to what it was when its master was made (or
-// begun, or failed): a master that is the user's file under a second name
-// changes when the user writes over the original, and is refused with one
-// sentence; a master of its own, a project without a recorded fingerprint and
-// a missing file are not refused here.
+// begun, or failed): a master made by linking is the user's file under a
+// second name, changes when the user writes over the original, and is
+// refused with one sentence; a master of its own (whatever other names a
+// backup by hard links gives it), a project without a recorded fingerprint
+// and a missing file are not refused here. A master made before the way was
+// recorded is held while it is the source's own file.
 TEST(SourceVideoAccess, AVideoChangedSinceItsAnalysisIsRefused) {
     QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("backup")));
     struct Case {
         const char* name;
         QString status;  // of the master
         bool masterIsASecondName;
-        bool recorded;  // the fingerprint
+        const char* madeBy;  // as recorded; nullptr: made before it was recorded
+        bool backupName;     // the master has another name in a hard-link backup
+        bool recorded;       // the fingerprint
         bool writtenOver;
         bool refused;
     };
     const Case cases[] = {
-        {"linked master, original untouched", "ready", true, true, false, false},
-        {"linked master, original written over", "ready", true, true, true, true},
-        {"master of its own, original written over", "ready", false, true, true, false},
-        {"failed master, source written over", "failed", false, true, true, true},
-        {"copy begun, source written over", "none", false, true, true, true},
-        {"nothing recorded, source written over", "none", false, false, true, false},
+        {"linked master, original untouched", "ready", true, "linking", false, true, false, false},
+        {"linked master, original written over", "ready", true, "linking", false, true, true, true},
+        {"linked master in a backup too, original written over", "ready", true, "linking", true,
+         true, true, true},
+        {"linked master made before the record, written over", "ready", true, nullptr, false, true,
+         true, true},
+        {"master of its own, original written over", "ready", false, "encoding", false, true, true,
+         false},
+        {"encoded master in a backup, original written over", "ready", false, "encoding", true,
+         true, true, false},
+        {"copied master in a backup", "ready", false, "copying", true, true, false, false},
+        {"cloned master in a backup", "ready", false, "cloning", true, true, false, false},
+        {"master of its own in a backup, made before the record", "ready", false, nullptr, true,
+         true, true, false},
+        {"failed master, source written over", "failed", false, nullptr, false, true, true, true},
+        {"copy begun, source written over", "none", false, nullptr, false, true, true, true},
+        {"nothing recorded, source written over", "none", false, nullptr, false, false, true,
+         false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -139,9 +157,16 @@ TEST(SourceVideoAccess, AVideoChangedSinceItsAnalysisIsRefused) {
                              QFile::encodeName(master).constData()),
                       0);
         else
-            touch(master, "one");
-        auto p = Project::create("Talk", source, 10);
+            touch(master, "a master of its own");
+        if (c.backupName) {
+            const QString backup = dir.filePath(QStringLiteral("backup/master %1.mp4").arg(n));
+            ASSERT_EQ(::link(QFile::encodeName(master).constData(),
+                             QFile::encodeName(backup).constData()),
+                      0);
+        }
+        auto p = Project::create("Talk", source, 10, SourceVideoHandle::makeBookmark(source));
         p.cfrMasterStatus = c.status;
+        if (c.madeBy) p.cfrMasterMadeBy = QString::fromLatin1(c.madeBy);
         if (c.status == QLatin1String("ready")) p.cfrMasterURL = master;
         if (c.recorded) p.cfrMasterSourceFingerprint = fileFingerprint(source);
         if (c.writtenOver) writeOverInPlace(source, "another picture");

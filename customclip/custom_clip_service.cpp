@@ -409,6 +409,10 @@ core::Clip CustomClipService::createCustomClip(const core::Project& project, dou
             QStringLiteral("The clip could not be saved because the project library is not "
                            "open."));
     token.throwIfCancelled();
+    // Before the clip's row is saved: a video written over since its analysis
+    // would give the clip another video's words, merged into the transcript.
+    core::SourceVideoHandle handle = core::SourceVideoHandle::openUnchanged(project);
+    core::SourceVideoAccessScope access(handle);
 
     core::Clip clip;
     clip.id = QUuid::createUuid();
@@ -442,8 +446,6 @@ core::Clip CustomClipService::createCustomClip(const core::Project& project, dou
     qCInfo(lcCustomClip).noquote()
         << "[CustomClip] Saved" << clip.id.toString(QUuid::WithoutBraces) << start << "-" << end;
 
-    core::SourceVideoHandle handle = core::SourceVideoHandle::open(project);
-    core::SourceVideoAccessScope access(handle);
     try {
         report(QStringLiteral("Transcribing captions…"), 0.15);
         const TranscriptSegments segments =

@@ -6,6 +6,7 @@
 #include "analysis/heuristic_scanner_service.h"
 #include "core/clip_rationale.h"
 #include "core/database_service.h"
+#include "core/source_video_access.h"
 #include "customclip/custom_clip_test_support.h"
 
 #include <gtest/gtest.h>
@@ -525,6 +526,41 @@ TEST(CustomClipServiceTest, ARangeOfARealTalkBecomesAFinishedClip) {
     int outsideWords = 0;
     for (const auto& s : outside) outsideWords += int(s.wordTimings.size());
     EXPECT_GE(kept, outsideWords * 9 / 10);  // the words outside stay
+}
+
+// A video written over since its analysis (its master the same file under a
+// second name) would give the clip another video's words, merged into the
+// stored transcript: the clip is refused with the sentence before anything is
+// read or saved.
+TEST(CustomClipServiceTest, AClipOfAVideoWrittenOverSinceItsAnalysisIsRefused) {
+    using namespace clips::testsupport;
+    ASSERT_TRUE(analysedTalk().error.isEmpty()) << analysedTalk().error.toStdString();
+    GridWorld grid;
+    grid.seedFromTalk();
+    const core::Project project = vantorel::testing::rewrittenTalkProject(grid.dir.path());
+    grid.store.saveProject(project);
+    const std::size_t clipsBefore = grid.store.fetchClips(project.id).size();
+    const auto transcriptBefore = grid.store.loadLatestTranscript(project.id);
+
+    QTemporaryDir work;
+    CustomClipServices services;
+    services.store = &grid.store;
+    services.llm = grid.llm.get();
+    services.workFolder = work.path();
+    int reads = 0;
+    services.extractAudio = [&reads](const QString&, const QString&, double, double,
+                                     const core::CancellationToken&) { ++reads; };
+    const core::TranscriptSegments& talk = analysedTalk().transcript;
+    ASSERT_GE(talk.size(), 2u);
+    try {
+        CustomClipService(services).createCustomClip(project, talk[0].startTime, talk[1].endTime);
+        ADD_FAILURE() << "a clip of the other video was made";
+    } catch (const core::SourceChangedError& error) {
+        EXPECT_EQ(error.userMessage(), vantorel::testing::rewrittenTalkSentence());
+    }
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(grid.store.fetchClips(project.id).size(), clipsBefore);
+    EXPECT_EQ(grid.store.loadLatestTranscript(project.id), transcriptBefore);
 }
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace vantorel;
 using namespace vantorel::exporting;
@@ -95,6 +98,68 @@ TEST(ExportChangedSource, AClipOfAVideoWrittenOverSinceItsAnalysisIsRefused) {
     } else {
         EXPECT_EQ(outcome.status, ExportStatus::completed) << outcome.errorMessage.toStdString();
         EXPECT_EQ(postError, QString());
+    }
+    store.close();
+    qputenv("XDG_DATA_HOME", savedDataHome);
+}
+
+// A backup made with hard links (cp -al, rsnapshot) gives every master a
+// second name. A master Vantorel encoded or copied is its own file still, so
+// the project exports; one made by linking is the user's file, and with the
+// original untouched it exports too.
+TEST(ExportChangedSource, AMasterWithASecondNameFromABackupStillExports) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("backup"));
+    core::DatabaseService store;
+    store.open(dir.filePath("store.db"));
+    ExportService::Services services;
+    services.activeBrandKit = [] { return brandkit::BrandKit{}; };
+    services.notificationsAllowed = [] { return false; };
+    const ExportService service(services);
+
+    struct Case {
+        const char* name;
+        int fps;  // 25 is encoded at 30; 30 is copied, cloned or linked
+    };
+    for (const Case& c : {Case{"encoded", 25}, Case{"copied", 30}}) {
+        SCOPED_TRACE(c.name);
+        const QString source =
+            fx::makeVideo(dir.filePath(QStringLiteral("talk %1.mp4").arg(c.fps)),
+                          {.seconds = 3.0, .width = 320, .height = 240, .fps = c.fps});
+        auto start = media::EditingMediaService::startCFRMaster(
+            core::Project::create(QStringLiteral("Launch"), source, 3.0), source);
+        store.saveProject(start.project);
+        const core::Project project = start.copy ? media::EditingMediaService::runCFRMasterCopy(
+                                                       start.project, *start.copy, store)
+                                                 : start.project;
+        store.saveProject(project);
+        ASSERT_EQ(project.cfrMasterStatus, "ready");
+        ASSERT_TRUE(project.cfrMasterMadeBy.has_value());
+        EXPECT_EQ(*project.cfrMasterMadeBy == "encoding", c.fps == 25);
+        const QString backup = dir.filePath(QStringLiteral("backup/master %1.mp4").arg(c.fps));
+        ASSERT_EQ(::link(QFile::encodeName(*project.cfrMasterURL).constData(),
+                         QFile::encodeName(backup).constData()),
+                  0);
+
+        core::Clip clip;
+        clip.id = QUuid::createUuid();
+        clip.projectId = project.id;
+        clip.title = QStringLiteral("Opening");
+        clip.startTime = 0.5;
+        clip.endTime = 1.5;
+        clip.createdAt = QDateTime::currentDateTimeUtc();
+        store.saveClip(clip);
+        ExportSettings settings;
+        settings.outputFolder = dir.filePath(QStringLiteral("out %1").arg(c.fps));
+        settings.maxOutputShortEdge = 180;
+        settings.openFolderAfterExport = false;
+        const ExportOutcome outcome = service.exportClips(
+            {project, {ExportClip::of(clip)}, {}, captions::CaptionStyle{}, settings});
+        EXPECT_EQ(outcome.status, ExportStatus::completed) << outcome.errorMessage.toStdString();
+        EXPECT_EQ(outcome.outputPaths.size(), 1);
     }
     store.close();
     qputenv("XDG_DATA_HOME", savedDataHome);

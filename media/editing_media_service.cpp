@@ -153,12 +153,21 @@ std::optional<core::Project> masterWithoutWork(const core::Project& project,
     return std::nullopt;
 }
 
+// How the master got its bytes, as the row records it: only a linked one is
+// the user's file, to be held to the source's fingerprint where it is read.
+QString madeBy(const CFRMasterResult& master) {
+    if (master.linkedSource) return QStringLiteral("linking");
+    if (master.clonedSource) return QStringLiteral("cloning");
+    return master.copiedVideo ? QStringLiteral("copying") : QStringLiteral("encoding");
+}
+
 void recordReady(core::Project& project, const CFRMasterResult& master,
                  const QString& fingerprint) {
     project.cfrMasterURL = master.path;
     project.cfrMasterStatus = QStringLiteral("ready");
     project.cfrMasterFrameRate = master.frameRate;
     project.cfrMasterSourceFingerprint = fingerprint;
+    project.cfrMasterMadeBy = madeBy(master);
     qCInfo(lcCFR).noquote() << QStringLiteral("[CFR] Master ready at %1fps: %2")
                                    .arg(static_cast<int>(master.frameRate))
                                    .arg(QFileInfo(master.path).fileName());
@@ -171,6 +180,7 @@ void recordFailed(core::Project& project, const core::Error& error, const QStrin
     project.cfrMasterStatus = QStringLiteral("failed");
     project.cfrMasterFrameRate.reset();
     project.cfrMasterSourceFingerprint = fingerprint;
+    project.cfrMasterMadeBy.reset();
 }
 
 // Makes the master on the hardware slot and returns the record with its
@@ -216,6 +226,7 @@ CFRMasterStart startCFRMaster(const core::Project& project, const QString& sourc
         core::Project begun = project;
         begun.cfrMasterStatus = QStringLiteral("none");
         begun.cfrMasterSourceFingerprint = fingerprint;
+        begun.cfrMasterMadeBy.reset();
         return {begun, CFRMasterCopy{sourcePath, fingerprint, plan}};
     }
     return {makeOnSlot(project, sourcePath, plan, fingerprint, token, progress), {}};

@@ -207,6 +207,7 @@ TEST_F(EditingMediaTest, ACopiedMasterIsMadeAfterTheSaveAndRecordedOnItsRow) {
         EditingMediaService::startCFRMaster(core::Project::create("Talk", source_, 1.5), source_);
     EXPECT_FALSE(encoded.copy.has_value());
     EXPECT_EQ(encoded.project.cfrMasterStatus, "ready");
+    EXPECT_EQ(encoded.project.cfrMasterMadeBy, "encoding");
 
     enum class Ending { whole, failing, rowGone, cancelled };
     struct Case {
@@ -251,12 +252,16 @@ TEST_F(EditingMediaTest, ACopiedMasterIsMadeAfterTheSaveAndRecordedOnItsRow) {
         if (c.ending == Ending::failing) {
             EXPECT_EQ(row->cfrMasterStatus, "failed");
             EXPECT_FALSE(row->cfrMasterURL.has_value());
+            EXPECT_FALSE(row->cfrMasterMadeBy.has_value());
             EXPECT_EQ(masterFiles(), before);
             EXPECT_EQ(core::SourceVideoHandle::open(*row).path(), even);
             continue;
         }
         EXPECT_EQ(row->cfrMasterStatus, "ready");
         EXPECT_EQ(row->cfrMasterFrameRate, 30.0);
+        // The very bytes, as a clone or under a second name where the drive allows.
+        EXPECT_TRUE(row->cfrMasterMadeBy == "cloning" || row->cfrMasterMadeBy == "linking")
+            << row->cfrMasterMadeBy.value_or("(none)").toStdString();
         ASSERT_TRUE(row->cfrMasterURL.has_value());
         EXPECT_EQ(core::SourceVideoHandle::open(*row).path(), *row->cfrMasterURL);
         EXPECT_EQ(vantorel::testing::frameChecksums(*row->cfrMasterURL),

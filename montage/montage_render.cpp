@@ -457,6 +457,7 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
         throw media::FFmpegError::stepFailed(
             QStringLiteral("This montage has no moments to put in it; add at least one, then "
                            "export again."));
+    if (request.expectedSource) core::requireUnchanged(*request.expectedSource);
     {
         // A logo or overlay that cannot be drawn is said before any ffmpeg runs.
         QStringList images;

@@ -5,6 +5,7 @@
 #include "captions/clip_border_style.h"
 #include "core/cancellation.h"
 #include "core/progress.h"
+#include "core/source_video_access.h"
 #include "core/transcript_segment.h"
 #include "export/model/export_settings.h"
 #include "montage/montage_plan.h"
@@ -114,6 +115,9 @@ QString escapeFilterPath(const QString& path);
 
 struct MontageRenderRequest {
     QString source;
+    // What `source` must still be as the render starts (core::expectedVideo):
+    // a video written over since its analysis is refused with the sentence.
+    std::optional<core::ExpectedVideo> expectedSource;
     MontagePlan plan;
     QString output;
     exporting::ExportSettings settings;

@@ -313,6 +313,36 @@ TEST_F(MontageRenderTest, AFailedClipInsertIsReported) {
     EXPECT_EQ(session.job()->errorMessage(), *session.exportError());
 }
 
+// A video written over since its analysis, its master the same file under a
+// second name: the montage would show the other video under the talk's
+// captions. The preview and the master are refused with the sentence and
+// write nothing.
+TEST_F(MontageRenderTest, AMontageOfAVideoWrittenOverSinceItsAnalysisIsRefused) {
+    ts::TalkWorld world;
+    const core::Project project = vantorel::testing::rewrittenTalkProject(world.dir.path());
+    world.store.saveProject(project);
+    MontageSession session(project, world.moments, MontageMode::processShowcase,
+                           world.montageServices(160));
+    session.setTargetDuration(TargetDurationChoice::seconds15);
+    session.runAnalysis();
+    ASSERT_TRUE(waitForPhase(session, MontagePhase::review));
+    const QString sentence = vantorel::testing::rewrittenTalkSentence();
+
+    session.previewMasterEdit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !session.isPreparingPreview(); }, 120000));
+    EXPECT_EQ(session.previewError().value_or(QString()),
+              QStringLiteral("The preview could not be made: ") + sentence);
+
+    session.exportMasterEdit();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return session.phase() != MontagePhase::exporting; }, 240000));
+    EXPECT_EQ(session.phase(), MontagePhase::review);
+    EXPECT_EQ(session.exportError().value_or(QString()), sentence);
+    EXPECT_FALSE(session.savedClip());
+    const QDir exports(world.dir.filePath("exports"));
+    EXPECT_TRUE(exports.entryList({QStringLiteral("*.mp4")}, QDir::Files).isEmpty());
+}
+
 // The master is rendered with the export settings as the user stored them:
 // codec, shape, size and quality, not only the folder.
 TEST_F(MontageRenderTest, TheMasterTakesTheStoredExportSettings) {

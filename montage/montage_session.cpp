@@ -624,6 +624,7 @@ MontageRenderRequest MontageSession::renderRequest(const exporting::ExportSettin
                                                    const QString& output) const {
     MontageRenderRequest request;
     request.source = project_.playbackSourcePath();
+    request.expectedSource = core::expectedVideo(project_, request.source);
     request.plan = *plan_;
     request.output = output;
     // Each segment is described as a clip of its stretch by the clip render

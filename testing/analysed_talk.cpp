@@ -1,17 +1,22 @@
 #include "testing/analysed_talk.h"
 
 #include "core/database_service.h"
+#include "core/source_video_access.h"
 #include "language/llm_service.h"
 #include "pipeline/processing_view_model.h"
+#include "testing/file_bytes.h"
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
 #include "testing/shared_fixture.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace vantorel::testing {
 namespace {
@@ -111,6 +116,40 @@ const AnalysedTalk& analysedTalk() {
         return made;
     }();
     return *talk;
+}
+
+core::Project rewrittenTalkProject(const QString& folder) {
+    const AnalysedTalk& talk = analysedTalk();
+    core::Project project = talk.project;
+    const QDir dir(folder);
+    const QString video = dir.filePath(QStringLiteral("rewritten talk.mp4"));
+    const QString master = dir.filePath(QStringLiteral("cfr_master_rewritten.mp4"));
+    QFile::remove(video);
+    QFile::remove(master);
+    if (!QFile::copy(talk.video, video) ||
+        ::link(QFile::encodeName(video).constData(), QFile::encodeName(master).constData()) != 0) {
+        ADD_FAILURE() << "cannot give the talk's copy a second name under " << folder.toStdString();
+        return project;
+    }
+    project.sourceVideoURL = video;
+    project.sourceVideoBookmarkData = core::SourceVideoHandle::makeBookmark(video);
+    project.cfrMasterURL = master;
+    project.cfrMasterStatus = QStringLiteral("ready");
+    project.cfrMasterFrameRate = 30.0;
+    project.cfrMasterSourceFingerprint = core::fileFingerprint(video);
+    project.cfrMasterMadeBy = QStringLiteral("linking");
+    const QString other = makeVideo(dir.filePath(QStringLiteral("other video.mp4")),
+                                    {.seconds = 4.0, .fps = 30, .pattern = "smptebars"});
+    writeFileBytes(video, fileBytes(other));  // in place: every name of it changes
+    QFile touched(video);
+    if (touched.open(QIODevice::ReadWrite))
+        touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5),
+                            QFileDevice::FileModificationTime);
+    return project;
+}
+
+QString rewrittenTalkSentence() {
+    return core::SourceChangedError(analysedTalk().project.title).userMessage();
 }
 
 }  // namespace vantorel::testing

@@ -46,4 +46,13 @@ pipeline::ProcessingServices offlineProcessingServices(const QString& folder);
 // `error`.
 const AnalysedTalk& analysedTalk();
 
+// The analysed project as it is once its video was written over in place
+// (as `cp other.mp4 talk.mp4` does) after its analysis: its own copy of the
+// talk under `folder`, with a master made by linking (the same file under a
+// second name), then another video's bytes written into that file. Every
+// road that reads the project's video refuses it with the sentence
+// `rewrittenTalkSentence()`; the analysed talk itself is left as it is.
+core::Project rewrittenTalkProject(const QString& folder);
+QString rewrittenTalkSentence();
+
 }  // namespace vantorel::testing
