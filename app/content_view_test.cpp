@@ -484,7 +484,7 @@ TEST(ContentView, TheImportScreenAndTheGridCrossFade) {
         const auto withEffects = [&] {
             QStringList names;
             for (QWidget* w : view.findChildren<QWidget*>())
-                if (w->isVisible() && (qobject_cast<MotionEffect*>(w->graphicsEffect()) ||
+                if (w->isVisible() && (isAwayFromRest(w) ||
                                        qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect())))
                     names << w->metaObject()->className();
             return names;

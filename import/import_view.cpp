@@ -24,7 +24,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +37,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 
@@ -49,7 +47,7 @@ namespace DS = ui::DS;
 namespace {
 
 constexpr int kColumnMaxWidth = 874;
-constexpr int kLaunchFadeMs = 550;
+constexpr double kLaunchFadeSeconds = 0.55;
 constexpr int kLaunchSlide = 12;
 constexpr double kIntakeRowSeconds = 0.2;
 
@@ -534,40 +532,21 @@ QWidget* ImportView::uploadArea() const {
 }
 
 void ImportView::setLaunchActive(bool active) {
-    if (!launchFade_) {
-        launchFade_ = new QVariantAnimation(this);
-        launchFade_->setEasingCurve(QEasingCurve::OutCubic);
-        connect(launchFade_, &QVariantAnimation::valueChanged, this,
-                [this](const QVariant& value) { applyLaunchReveal(value.toDouble()); });
-    }
     if (active == launchActive_) return;
     launchActive_ = active;
-    launchFade_->stop();
+    ui::stopMotion(this, "launchReveal");
     if (active) {
         applyLaunchReveal(0.0);
         return;
     }
-    launchFade_->setDuration(kLaunchFadeMs);
-    launchFade_->setStartValue(launchReveal_);
-    launchFade_->setEndValue(1.0);
-    launchFade_->start();
+    ui::animateValue(this, "launchReveal", launchReveal_, 1.0,
+                     ui::MotionCurve::easeOutFor(kLaunchFadeSeconds),
+                     [this](const QVariant& value) { applyLaunchReveal(value.toDouble()); });
 }
 
 void ImportView::applyLaunchReveal(double reveal) {
     launchReveal_ = reveal;
-    for (QWidget* part : {headerGroup_, mainColumn_}) {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(part->graphicsEffect());
-        if (reveal >= 1.0) {
-            // Fully shown: no effect left to cost a repaint through a pixmap.
-            if (effect) part->setGraphicsEffect(nullptr);
-            continue;
-        }
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect(part);
-            part->setGraphicsEffect(effect);
-        }
-        effect->setOpacity(reveal);
-    }
+    for (QWidget* part : {headerGroup_, mainColumn_}) ui::setMotionOpacity(part, reveal);
     // The main column starts 12 points low and slides up as it fades in; the
     // margins trade places so the column's height stays the same meanwhile.
     const int drop = int(std::lround(kLaunchSlide * (1.0 - reveal)));

@@ -16,7 +16,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
-class QVariantAnimation;
 
 namespace vantorel::ui {
 class ToggleSwitch;
@@ -130,7 +129,6 @@ private:
     QPushButton* browse_ = nullptr;
     QWidget* headerGroup_ = nullptr;
     QWidget* mainColumn_ = nullptr;
-    QVariantAnimation* launchFade_ = nullptr;
     bool launchActive_ = false;
     double launchReveal_ = 1.0;
     UrlFieldCard* urlCard_ = nullptr;

@@ -16,7 +16,6 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QGlyphRun>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -231,10 +230,10 @@ TEST(ImportViewTest, HeaderAndColumnFadeInWhenTheLaunchSplashEnds) {
 
     view.setLaunchActive(true);
     EXPECT_EQ(view.launchOpacity(), 0.0);
+    // Faded through the motion helper, like every other view that moves.
     for (QWidget* part : {view.headerGroup(), view.mainColumn()}) {
-        const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(part->graphicsEffect());
-        ASSERT_TRUE(effect);
-        EXPECT_EQ(effect->opacity(), 0.0);
+        EXPECT_TRUE(vantorel::ui::isAwayFromRest(part));
+        EXPECT_EQ(vantorel::ui::motionPose(part).opacity, 0.0);
     }
     view.layout()->activate();
     EXPECT_EQ(view.mainColumn()->layout()->contentsMargins().top(), 12);
@@ -562,10 +561,7 @@ TEST(ImportViewTest, TheDropOverlayMovesWhileFilesHover) {
     view.resize(1100, 820);
     view.show();
     QWidget* overlay = view.dropOverlay();
-    const auto logoScale = [&] {
-        auto* effect = qobject_cast<MotionEffect*>(view.logo()->graphicsEffect());
-        return effect ? effect->scale() : 1.0;
-    };
+    const auto logoScale = [&] { return motionPose(view.logo()).scale; };
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/talk.mp4"))});
     QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -641,7 +637,7 @@ TEST(ImportViewTest, ADownloadShowsTurningIndicatorsAndItsFailureRowMovesIn) {
     ASSERT_FALSE(view.viewModel().urlError().isEmpty());
     QWidget* row = view.urlErrorRow();
     EXPECT_TRUE(isShownAnimated(row));
-    ASSERT_NE(qobject_cast<MotionEffect*>(row->graphicsEffect()), nullptr);
+    ASSERT_TRUE(isAwayFromRest(row));
     EXPECT_LT(motionPose(row).offset.y(), 0.0);  // coming down from above
     EXPECT_LT(motionPose(row).opacity, 1.0);
     finishMotions(&view);
