@@ -1,6 +1,9 @@
 #include "import/import_view.h"
 
+#include "brandkit/brand_kit_library.h"
+#include "brandkit/brand_kit_store.h"
 #include "core/database_service.h"
+#include "core/notification_center.h"
 #include "import/drop_overlay.h"
 #include "import/import_button.h"
 #include "import/import_view_parts.h"
@@ -86,6 +89,15 @@ QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* pare
     });
     row->addStretch(1);
     return host;
+}
+
+// A kit as the brand template menu names it: its name (kits are named by
+// their users, so a blank one gets a name), and its client when it has one.
+QString brandTemplateLabel(const brandkit::BrandKit& kit) {
+    const QString name = kit.name.trimmed();
+    const QString shown = name.isEmpty() ? QObject::tr("Untitled Kit") : name;
+    const QString client = kit.clientName.trimmed();
+    return client.isEmpty() ? shown : shown + QStringLiteral(" — ") + client;
 }
 
 }  // namespace
@@ -413,7 +425,18 @@ QWidget* ImportView::buildSettingsCard() {
     captionsOnly_ = new ui::ToggleSwitch(card);
     grid->addWidget(label(tr("Captions only"), tr("Write an .srt subtitle file, no clips")), 3, 0);
     grid->addWidget(captionsOnly_, 3, 1, Qt::AlignLeft);
+
+    brandTemplate_ = new QComboBox(card);
+    brandTemplate_->setObjectName(QStringLiteral("vantorel.import.brandTemplate"));
+    brandTemplate_->setAccessibleName(tr("Brand template"));
+    brandTemplate_->setMinimumWidth(220);
+    // A long kit or client name is cut short in the menu, not the card.
+    brandTemplate_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    brandTemplate_->setMinimumContentsLength(18);
+    grid->addWidget(label(tr("Brand template"), tr("Logo and look of the clips")), 4, 0);
+    grid->addWidget(brandTemplate_, 4, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
+    reloadBrandKits();
 
     setClipCount(clipCount_);
     setClipLength(clipLength_);
@@ -427,7 +450,39 @@ QWidget* ImportView::buildSettingsCard() {
         viewModel_.setExportMode(on ? core::ExportMode::captionsOnly
                                     : core::ExportMode::fullPipeline);
     });
+    connect(brandTemplate_, &QComboBox::activated, this,
+            [this](int index) { setSelectedBrandKitID(brandTemplate_->itemData(index).toUuid()); });
+    // A kit made, renamed, removed or chosen in the settings or the editor
+    // shows here at once, so the menu always names the kit the run will use.
+    core::NotificationCenter::shared().observe(
+        core::Notice::brandKitDidChange, this,
+        [this](const QVariantMap&, const QVariant&) { reloadBrandKits(); });
     return card;
+}
+
+void ImportView::reloadBrandKits() {
+    const brandkit::BrandKitLibrary library = brandkit::BrandKitStore::shared().load();
+    brandKits_ = library.kits;
+    selectedBrandKitID_ = library.activeKit().id;
+    const QSignalBlocker block(brandTemplate_);
+    brandTemplate_->clear();
+    for (const brandkit::BrandKit& kit : brandKits_)
+        brandTemplate_->addItem(brandTemplateLabel(kit), kit.id);
+    brandTemplate_->setCurrentIndex(brandTemplate_->findData(selectedBrandKitID_));
+}
+
+void ImportView::setSelectedBrandKitID(const QUuid& id) {
+    const bool known = std::any_of(brandKits_.begin(), brandKits_.end(),
+                                   [&](const brandkit::BrandKit& kit) { return kit.id == id; });
+    if (!known) return;
+    selectedBrandKitID_ = id;
+    {
+        const QSignalBlocker block(brandTemplate_);
+        brandTemplate_->setCurrentIndex(brandTemplate_->findData(id));
+    }
+    // The run reads the active kit when it saves its clips. A library that
+    // could not be written keeps its active kit: the menu then shows that one.
+    if (!brandkit::BrandKitStore::shared().setActiveKit(id)) reloadBrandKits();
 }
 
 void ImportView::scrollToTop() {

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "brandkit/brand_kit.h"
 #include "import/import_choices.h"
 #include "import/import_view_model.h"
 
 #include <QFileDialog>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QButtonGroup;
 class QComboBox;
@@ -86,6 +89,16 @@ public:
     void setClipLength(ClipLength length);
     ClipCount clipCount() const { return clipCount_; }
     ClipLength clipLength() const { return clipLength_; }
+    ui::ToggleSwitch* captionsOnlySwitch() const { return captionsOnly_; }
+
+    // The brand template row: the library's kits, the active one chosen as
+    // the screen is built and whenever the library changes. Choosing one makes
+    // it the library's active kit, which the clips of the next run take their
+    // look from, as they do from a kit chosen in the settings or the editor.
+    QComboBox* brandTemplateMenu() const { return brandTemplate_; }
+    const QUuid& selectedBrandKitID() const { return selectedBrandKitID_; }
+    const std::vector<brandkit::BrandKit>& brandKits() const { return brandKits_; }
+    void setSelectedBrandKitID(const QUuid& id);
 
     // Opens the file chooser (window-modal, one at a time); the chosen file is
     // imported as if dropped.
@@ -113,6 +126,7 @@ private:
     void setDragOver(bool over);
     void bringCancelIntoView();
     void applyLaunchReveal(double reveal);
+    void reloadBrandKits();
 
     ImportViewModel viewModel_;
     bool isDragOver_ = false;
@@ -143,6 +157,9 @@ private:
     QButtonGroup* clipCountGroup_ = nullptr;
     QButtonGroup* clipLengthGroup_ = nullptr;
     QComboBox* language_ = nullptr;
+    QComboBox* brandTemplate_ = nullptr;
+    QUuid selectedBrandKitID_;
+    std::vector<brandkit::BrandKit> brandKits_;
     ui::ToggleSwitch* captionsOnly_ = nullptr;
     QPlainTextEdit* instructions_ = nullptr;
     QPushButton* startButton_ = nullptr;
