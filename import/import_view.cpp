@@ -417,6 +417,7 @@ QWidget* ImportView::buildSettingsCard() {
     picker->setSelection(viewModel_.selectedLanguage());
     picker->note()->setFont(ui::DS::fontCaption());
     ui::bindForeground(picker->note(), ui::DS::textSecondary);
+    languagePicker_ = picker;
     language_ = picker->menu();
     language_->setMinimumWidth(220);
     grid->addWidget(label(tr("Language"), tr("Spoken language of the video")), 2, 0);
@@ -483,6 +484,22 @@ void ImportView::setSelectedBrandKitID(const QUuid& id) {
     // The run reads the active kit when it saves its clips. A library that
     // could not be written keeps its active kit: the menu then shows that one.
     if (!brandkit::BrandKitStore::shared().setActiveKit(id)) reloadBrandKits();
+}
+
+bool ImportView::startAfresh() {
+    if (viewModel_.isLoading() || viewModel_.isDownloadingURL() || viewModel_.isPreparingProject())
+        return false;
+    viewModel_.startAfresh();
+    urlField_->clear();
+    instructions_->clear();
+    setClipCount(ClipCount::five);
+    setClipLength(ClipLength::auto_);
+    languagePicker_->setSelection(viewModel_.selectedLanguage());
+    reloadBrandKits();
+    refresh();
+    // The rows that went leave no motion behind: the screen comes in as built.
+    ui::finishMotions(this);
+    return true;
 }
 
 void ImportView::scrollToTop() {

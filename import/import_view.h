@@ -20,6 +20,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 
+namespace vantorel::transcription {
+class TranscriptionLanguagePicker;
+}
 namespace vantorel::ui {
 class ToggleSwitch;
 class TurningIndicator;
@@ -89,6 +92,8 @@ public:
     void setClipLength(ClipLength length);
     ClipCount clipCount() const { return clipCount_; }
     ClipLength clipLength() const { return clipLength_; }
+    QPlainTextEdit* instructionsField() const { return instructions_; }
+    QComboBox* languageMenu() const { return language_; }
     ui::ToggleSwitch* captionsOnlySwitch() const { return captionsOnly_; }
 
     // The brand template row: the library's kits, the active one chosen as
@@ -99,6 +104,15 @@ public:
     const QUuid& selectedBrandKitID() const { return selectedBrandKitID_; }
     const std::vector<brandkit::BrandKit>& brandKits() const { return brandKits_; }
     void setSelectedBrandKitID(const QUuid& id);
+
+    // Gives every field the value it has on a screen just built (no file, an
+    // empty address and instructions, five clips of Auto length, automatic
+    // language, full pipeline, the library's active kit) and returns true.
+    // While work the user started here is under way (a file being read, a
+    // download, a project being prepared) it changes nothing and returns
+    // false: the screen then shows that work with the choices it was started
+    // with.
+    bool startAfresh();
 
     // Opens the file chooser (window-modal, one at a time); the chosen file is
     // imported as if dropped.
@@ -157,6 +171,7 @@ private:
     QButtonGroup* clipCountGroup_ = nullptr;
     QButtonGroup* clipLengthGroup_ = nullptr;
     QComboBox* language_ = nullptr;
+    transcription::TranscriptionLanguagePicker* languagePicker_ = nullptr;
     QComboBox* brandTemplate_ = nullptr;
     QUuid selectedBrandKitID_;
     std::vector<brandkit::BrandKit> brandKits_;
