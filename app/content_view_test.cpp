@@ -677,3 +677,30 @@ TEST_F(ContentViewNewImport, NewProjectDuringADownloadComesBackToIt) {
     screen->viewModel().cancelDownload();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->viewModel().isDownloadingURL(); }, 20000));
 }
+
+// A run laid over the import screen is what New Project comes back to, with
+// the choices it was started with; once it has gone, the screen starts afresh.
+TEST_F(ContentViewNewImport, NewProjectDuringARunComesBackToIt) {
+    using namespace vantorel;
+    ContentView view(kNoSplash);
+    view.resize(1100, 820);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().projects().size() == 1; }));
+    importer::ImportView* screen = view.importScreen()->importView();
+    QTest::keyClicks(screen->instructionsField(), QStringLiteral("funny bits"));
+    view.importScreen()->startProcessing(project_, pipeline::ProcessingOptions{});
+    ASSERT_NE(view.importScreen()->processingView(), nullptr);
+    // Away to the project and back before the run has had a turn.
+    view.model().openProject(project_);
+    ASSERT_NE(view.baseWidget(), view.importScreen());
+    view.model().startNewProject();
+    ASSERT_EQ(view.baseWidget(), view.importScreen());
+    ASSERT_NE(view.importScreen()->processingView(), nullptr);
+    EXPECT_EQ(screen->instructionsField()->toPlainText(), QStringLiteral("funny bits"));
+
+    QTest::mouseClick(view.importScreen()->processingView()->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.importScreen()->processingView(); }, 60000));
+    EXPECT_TRUE(view.importScreen()->startAfresh());
+    EXPECT_TRUE(screen->instructionsField()->toPlainText().isEmpty());
+    EXPECT_FALSE(ui::AppErrorHandler::shared().isShowingError());
+}
