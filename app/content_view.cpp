@@ -184,7 +184,13 @@ void ContentView::syncBase() {
     const auto snapshot = [&] { return before && isVisible() ? before->grab() : QPixmap(); };
     const bool wantGrid = model_->showsClipGrid();
     if (!wantGrid) {
-        if (before != importScreen_) crossFadeBase(snapshot(), importScreen_);
+        if (before != importScreen_) {
+            // Back from a project: a new import starts from a new screen, not
+            // with the last visit's address, instructions and choices. Files
+            // handed to the application are taken once it is shown.
+            importScreen_->startAfresh();
+            crossFadeBase(snapshot(), importScreen_);
+        }
         base_->setCurrentWidget(importScreen_);
         if (grid_) grid_->deleteLater();
         gridProjectId_ = {};

@@ -3,6 +3,9 @@
 #include "app/content_view_model.h"
 #include "app/foundation_models_status_banner.h"
 #include "app/url_router.h"
+#include "brandkit/brand_kit_library.h"
+#include "brandkit/brand_kit_store.h"
+#include "brandkit/brand_kit_test_support.h"
 #include "core/database_service.h"
 #include "editor/views/clip_editor_window.h"
 #include "import/import_view.h"
@@ -16,8 +19,13 @@
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 #include "ui/motion.h"
+#include "ui/toggle_switch.h"
 
 #include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QPlainTextEdit>
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
@@ -484,7 +492,7 @@ TEST(ContentView, TheImportScreenAndTheGridCrossFade) {
         const auto withEffects = [&] {
             QStringList names;
             for (QWidget* w : view.findChildren<QWidget*>())
-                if (w->isVisible() && (qobject_cast<MotionEffect*>(w->graphicsEffect()) ||
+                if (w->isVisible() && (isAwayFromRest(w) ||
                                        qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect())))
                     names << w->metaObject()->className();
             return names;
@@ -509,4 +517,190 @@ TEST(ContentView, TheImportScreenAndTheGridCrossFade) {
             << withEffects().join(QLatin1Char(' ')).toStdString();
     }
     store.close();
+}
+
+namespace {
+
+// The root view over a private brand kit library and project store.
+class ContentViewNewImport : public vantorel::brandkit::testing::BrandScreenTest {
+protected:
+    void SetUp() override {
+        BrandScreenTest::SetUp();
+        ASSERT_TRUE(dir_.isValid());
+        store().open(dir_.filePath(QStringLiteral("vantorel.db")));
+        project_ = vantorel::core::Project::create(QStringLiteral("Talk"),
+                                                   dir_.filePath(QStringLiteral("t.mp4")), 10.0);
+        store().saveProject(project_);
+    }
+    void TearDown() override {
+        store().close();
+        BrandScreenTest::TearDown();
+    }
+    static vantorel::core::DatabaseService& store() {
+        return vantorel::core::DatabaseService::shared();
+    }
+    // To the project's grid and back with New Project.
+    static void visitTheProject(ContentView& view, const vantorel::core::Project& project) {
+        view.model().openProject(project);
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return view.baseWidget()->objectName() == QStringLiteral("vantorel.clipGrid");
+        }));
+        view.model().startNewProject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.baseWidget() == view.importScreen(); }));
+        vantorel::testing::processPendingEvents();
+    }
+    static QPushButton* choice(QWidget* screen, const QString& label) {
+        for (auto* button : screen->findChildren<QPushButton*>())
+            if (button->isCheckable() && button->text() == label) return button;
+        return nullptr;
+    }
+
+    QTemporaryDir dir_;
+    vantorel::core::Project project_;
+};
+
+}  // namespace
+
+// New Project shows the import screen as a new one: what the last visit left
+// there (a web address with its error, instructions, choices, a chosen file)
+// is gone, and the brand template is the library's active kit.
+TEST_F(ContentViewNewImport, NewProjectShowsTheImportScreenAsANewOne) {
+    using namespace vantorel;
+    while (AppState::shared().takeQueuedImportFile()) {
+    }
+    const QString video =
+        vantorel::testing::makeVideo(dir_.filePath(QStringLiteral("next.mp4")), {.seconds = 2.0});
+    brandkit::BrandKitLibrary library = brandkit::BrandKitLibrary::makeDefault();
+    brandkit::BrandKit studio = brandkit::BrandKit::makeDefault();
+    studio.id = QUuid::createUuid();
+    studio.name = QStringLiteral("Studio");
+    library.kits.push_back(studio);
+    ASSERT_TRUE(brandkit::BrandKitStore::shared().saveLibrary(library));
+    QCoreApplication::sendPostedEvents();
+
+    ContentView view(kNoSplash);
+    view.resize(1100, 820);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().projects().size() == 1; }));
+    importer::ImportView* screen = view.importScreen()->importView();
+    // What one visit leaves behind.
+    QTest::keyClicks(screen->urlField(), QStringLiteral("example"));
+    QTest::keyClick(screen->urlField(), Qt::Key_Return);
+    ASSERT_FALSE(screen->viewModel().urlError().isEmpty());
+    QTest::keyClicks(screen->instructionsField(), QStringLiteral("funny bits"));
+    ASSERT_NE(choice(screen, QStringLiteral("10")), nullptr);
+    QTest::mouseClick(choice(screen, QStringLiteral("10")), Qt::LeftButton);
+    QTest::mouseClick(choice(screen, QStringLiteral("60s")), Qt::LeftButton);
+    ASSERT_EQ(screen->clipCount(), importer::ClipCount::ten);
+    ASSERT_EQ(screen->clipLength(), importer::ClipLength::long_);
+    screen->languageMenu()->setFocus();
+    QTest::keyClick(screen->languageMenu(), Qt::Key_Down);
+    ASSERT_NE(screen->viewModel().selectedLanguage(),
+              transcription::TranscriptionLanguage::autoDetect);
+    QSignalSpy imported(&screen->viewModel(), &importer::ImportViewModel::importFinished);
+    screen->viewModel().importFile(video);
+    ASSERT_TRUE(imported.wait(30000));
+    ASSERT_TRUE(screen->viewModel().videoMetadata().has_value());
+    QTest::mouseClick(screen->captionsOnlySwitch(), Qt::LeftButton);
+    ASSERT_EQ(screen->viewModel().exportMode(), core::ExportMode::captionsOnly);
+    screen->brandTemplateMenu()->setFocus();
+    QTest::keyClick(screen->brandTemplateMenu(), Qt::Key_Down);
+    ASSERT_EQ(screen->selectedBrandKitID(), studio.id);
+
+    visitTheProject(view, project_);
+    const brandkit::BrandKitLibrary stored = brandkit::BrandKitStore::shared().load();
+    const struct {
+        const char* field;
+        bool initial;
+    } fields[] = {
+        {"web address", screen->urlField()->text().isEmpty()},
+        {"its error row",
+         screen->viewModel().urlError().isEmpty() && screen->urlErrorRow()->isHidden()},
+        {"custom instructions", screen->instructionsField()->toPlainText().isEmpty() &&
+                                    screen->viewModel().customPrompt().isEmpty()},
+        {"clip count", screen->clipCount() == importer::ClipCount::five &&
+                           choice(screen, QStringLiteral("5"))->isChecked()},
+        {"clip length", screen->clipLength() == importer::ClipLength::auto_ &&
+                            choice(screen, QStringLiteral("Auto"))->isChecked()},
+        {"language", screen->viewModel().selectedLanguage() ==
+                             transcription::TranscriptionLanguage::autoDetect &&
+                         screen->languageMenu()->currentIndex() == 0},
+        {"captions only", !screen->captionsOnlySwitch()->isChecked() &&
+                              screen->viewModel().exportMode() == core::ExportMode::fullPipeline},
+        {"brand template", screen->selectedBrandKitID() == stored.activeKit().id &&
+                               screen->brandKits() == stored.kits},
+        {"chosen file", !screen->viewModel().videoMetadata() &&
+                            screen->selectedFileCard()->isHidden() &&
+                            !screen->startButton()->isEnabled()},
+        {"error banner", !screen->viewModel().errorMessage().has_value()},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        EXPECT_TRUE(f.initial);
+    }
+    EXPECT_FALSE(ui::isAwayFromRest(screen->urlErrorRow())) << "no row left on its way out";
+}
+
+// Work under way when the user leaves (here a download) is what they come
+// back to: New Project keeps the address it fetches and the choices it was
+// started with.
+TEST_F(ContentViewNewImport, NewProjectDuringADownloadComesBackToIt) {
+    using namespace vantorel;
+    const QString tool = dir_.filePath(QStringLiteral("yt-dlp"));
+    {
+        QFile script(tool);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nexec sleep 60\n");
+        script.close();
+        ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    ContentView view(kNoSplash);
+    view.resize(1100, 820);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().projects().size() == 1; }));
+    importer::ImportView* screen = view.importScreen()->importView();
+    screen->viewModel().setDownloaderSettings({.executable = tool, .outputFolder = dir_.path()});
+    const QString address = QStringLiteral("https://videos.example.org/watch?v=1");
+    QTest::keyClicks(screen->urlField(), address);
+    QTest::keyClick(screen->urlField(), Qt::Key_Return);
+    ASSERT_TRUE(screen->viewModel().isDownloadingURL());
+    QTest::keyClicks(screen->instructionsField(), QStringLiteral("funny bits"));
+    QTest::mouseClick(choice(screen, QStringLiteral("10")), Qt::LeftButton);
+
+    visitTheProject(view, project_);
+    EXPECT_TRUE(screen->viewModel().isDownloadingURL());
+    EXPECT_EQ(screen->urlField()->text(), address);
+    EXPECT_EQ(screen->urlImportButton()->text(), QStringLiteral("Importing…"));
+    EXPECT_EQ(screen->instructionsField()->toPlainText(), QStringLiteral("funny bits"));
+    EXPECT_EQ(screen->clipCount(), importer::ClipCount::ten);
+
+    screen->viewModel().cancelDownload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen->viewModel().isDownloadingURL(); }, 20000));
+}
+
+// A run laid over the import screen is what New Project comes back to, with
+// the choices it was started with; once it has gone, the screen starts afresh.
+TEST_F(ContentViewNewImport, NewProjectDuringARunComesBackToIt) {
+    using namespace vantorel;
+    ContentView view(kNoSplash);
+    view.resize(1100, 820);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.model().projects().size() == 1; }));
+    importer::ImportView* screen = view.importScreen()->importView();
+    QTest::keyClicks(screen->instructionsField(), QStringLiteral("funny bits"));
+    view.importScreen()->startProcessing(project_, pipeline::ProcessingOptions{});
+    ASSERT_NE(view.importScreen()->processingView(), nullptr);
+    // Away to the project and back before the run has had a turn.
+    view.model().openProject(project_);
+    ASSERT_NE(view.baseWidget(), view.importScreen());
+    view.model().startNewProject();
+    ASSERT_EQ(view.baseWidget(), view.importScreen());
+    ASSERT_NE(view.importScreen()->processingView(), nullptr);
+    EXPECT_EQ(screen->instructionsField()->toPlainText(), QStringLiteral("funny bits"));
+
+    QTest::mouseClick(view.importScreen()->processingView()->cancelButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.importScreen()->processingView(); }, 60000));
+    EXPECT_TRUE(view.importScreen()->startAfresh());
+    EXPECT_TRUE(screen->instructionsField()->toPlainText().isEmpty());
+    EXPECT_FALSE(ui::AppErrorHandler::shared().isShowingError());
 }

@@ -144,9 +144,7 @@ struct Step {
 bool somethingIsAway(QWidget* window) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisible()) continue;
-        if (auto* motion = qobject_cast<ui::MotionEffect*>(w->graphicsEffect());
-            motion && !motion->isRest())
-            return true;
+        if (ui::isAwayFromRest(w)) return true;
         if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
             fade && fade->isEnabled() && fade->opacity() < 1)
             return true;

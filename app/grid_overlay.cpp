@@ -1,16 +1,15 @@
 #include "app/grid_overlay.h"
 
 #include "ui/design_tokens.h"
+#include "ui/motion.h"
 #include "ui/solid_card.h"
 #include "ui/theme_binding.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -33,8 +32,7 @@ GridOverlay::GridOverlay(QWidget* host, QWidget* content, Fit fit)
       host_(host),
       content_(content),
       card_(new ui::SolidCard(kCornerRadius, this)),
-      fit_(fit),
-      fade_(new QVariantAnimation(this)) {
+      fit_(fit) {
     setObjectName(QStringLiteral("gridOverlay"));
     setAttribute(Qt::WA_NoSystemBackground);
     // The card is masked to its rounded shape, so once the layer is fully in
@@ -45,12 +43,6 @@ GridOverlay::GridOverlay(QWidget* host, QWidget* content, Fit fit)
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content_);
-    fade_->setEasingCurve(QEasingCurve::InOutQuad);
-    connect(fade_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& value) { setShown(value.toDouble()); });
-    connect(fade_, &QVariantAnimation::finished, this, [this] {
-        if (dismissing_) deleteLater();
-    });
     host_->installEventFilter(this);
     content_->installEventFilter(this);
     setGeometry(host_->rect());
@@ -78,39 +70,32 @@ QRect GridOverlay::cardGeometry() const {
 void GridOverlay::present() {
     show();
     raise();
-    fade_->stop();
-    fade_->setDuration(kFadeMs);
-    fade_->setStartValue(shown_);
-    fade_->setEndValue(1.0);
-    fade_->start();
+    fadeTo(1.0);
 }
 
 void GridOverlay::dismiss() {
     if (dismissing_) return;
     dismissing_ = true;
-    fade_->stop();
-    fade_->setDuration(kFadeMs);
-    fade_->setStartValue(shown_);
-    fade_->setEndValue(0.0);
-    fade_->start();
+    fadeTo(0.0);
+}
+
+void GridOverlay::fadeTo(double shown) {
+    ui::animateValue(
+        this, "overlayFade", shown_, shown, ui::MotionCurve::easeInOutFor(kFadeMs / 1000.0),
+        [this](const QVariant& value) { setShown(value.toDouble()); },
+        [this] {
+            if (dismissing_) deleteLater();
+        });
 }
 
 void GridOverlay::setShown(double shown) {
     shown_ = std::clamp(shown, 0.0, 1.0);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-    // An opaque child under a graphics effect is drawn past the effect, over
-    // what lies above it: the card is opaque only while no effect is set.
+    // An opaque child under a paint effect is drawn past the effect, over
+    // what lies above it: the card is opaque only once the layer is fully in,
+    // when the fade's effect has come off and the editor's every frame is
+    // drawn straight.
     card_->setAutoFillBackground(shown_ >= 1.0);
-    if (shown_ >= 1.0) {
-        // Fully in: no effect left to redraw the editor's every frame through.
-        if (effect) setGraphicsEffect(nullptr);
-    } else {
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(effect);
-        }
-        effect->setOpacity(shown_);
-    }
+    ui::setMotionOpacity(this, shown_);
     placeCard();
 }
 

@@ -6,8 +6,6 @@
 #include <functional>
 #include <vector>
 
-class QVariantAnimation;
-
 namespace vantorel::ui {
 class SolidCard;
 }
@@ -61,6 +59,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void fadeTo(double shown);
     void setShown(double shown);
     void placeCard();
     QRect fullCardRect() const;
@@ -70,7 +69,6 @@ private:
     QWidget* content_;
     ui::SolidCard* card_;
     Fit fit_;
-    QVariantAnimation* fade_;
     double shown_ = 0.0;
     bool dismissing_ = false;
     bool pressedOutside_ = false;

@@ -272,7 +272,7 @@ TEST_F(ClipGridViewTest, NoticesDriveTheBanners) {
     // It comes in from the top edge, fading in; dismissed on the way in and
     // brought back, it ends shown.
     QWidget* banner = view->bannerCloseButton()->parentWidget();
-    ASSERT_NE(qobject_cast<ui::MotionEffect*>(banner->graphicsEffect()), nullptr);
+    ASSERT_TRUE(ui::isAwayFromRest(banner));
     EXPECT_LT(ui::motionPose(banner).offset.y(), 0.0);
     EXPECT_LT(ui::motionPose(banner).opacity, 1.0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ui::motionPose(banner).opacity > 0.4; }));
@@ -352,7 +352,7 @@ TEST_F(ClipGridViewTest, EmptyProjectShowsNoHeatMapAndAFailedReAnalysisFreesTheG
     // The overlay fades in.
     QPointer<projects::ProcessingView> overlay = view->reAnalysisOverlay();
     QSignalSpy finished(overlay->viewModel(), &pipeline::ProcessingViewModel::finished);
-    ASSERT_NE(qobject_cast<ui::MotionEffect*>(overlay->graphicsEffect()), nullptr);
+    ASSERT_TRUE(ui::isAwayFromRest(overlay));
     EXPECT_LT(ui::motionPose(overlay).opacity, 1.0);
     view->grab().save(QStringLiteral("/tmp/clipgrid_reanalysis.png"));
     ASSERT_TRUE(!finished.isEmpty() || finished.wait(60000));
@@ -394,7 +394,7 @@ TEST_F(ClipGridViewTest, GenerateMoreShowsProgressThenItsOutcome) {
     EXPECT_TRUE(cardIndicator->isVisibleTo(view.get()));
     // The card comes in from the top edge as it fades in.
     QPointer<QWidget> card = cardIndicator->parentWidget();
-    ASSERT_NE(qobject_cast<ui::MotionEffect*>(card->graphicsEffect()), nullptr);
+    ASSERT_TRUE(ui::isAwayFromRest(card));
     (void)QTest::qWaitFor(
         [&] { return !card || ui::motionPose(card).opacity > 0.4 || !done.isEmpty(); });
     view->grab().save(QStringLiteral("/tmp/clipgrid_generating_halfway.png"));

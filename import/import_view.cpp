@@ -1,6 +1,9 @@
 #include "import/import_view.h"
 
+#include "brandkit/brand_kit_library.h"
+#include "brandkit/brand_kit_store.h"
 #include "core/database_service.h"
+#include "core/notification_center.h"
 #include "import/drop_overlay.h"
 #include "import/import_button.h"
 #include "import/import_view_parts.h"
@@ -24,7 +27,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,7 +40,6 @@
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 #include <algorithm>
 #include <cmath>
 
@@ -49,7 +50,7 @@ namespace DS = ui::DS;
 namespace {
 
 constexpr int kColumnMaxWidth = 874;
-constexpr int kLaunchFadeMs = 550;
+constexpr double kLaunchFadeSeconds = 0.55;
 constexpr int kLaunchSlide = 12;
 constexpr double kIntakeRowSeconds = 0.2;
 
@@ -88,6 +89,15 @@ QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* pare
     });
     row->addStretch(1);
     return host;
+}
+
+// A kit as the brand template menu names it: its name (kits are named by
+// their users, so a blank one gets a name), and its client when it has one.
+QString brandTemplateLabel(const brandkit::BrandKit& kit) {
+    const QString name = kit.name.trimmed();
+    const QString shown = name.isEmpty() ? QObject::tr("Untitled Kit") : name;
+    const QString client = kit.clientName.trimmed();
+    return client.isEmpty() ? shown : shown + QStringLiteral(" — ") + client;
 }
 
 }  // namespace
@@ -407,6 +417,7 @@ QWidget* ImportView::buildSettingsCard() {
     picker->setSelection(viewModel_.selectedLanguage());
     picker->note()->setFont(ui::DS::fontCaption());
     ui::bindForeground(picker->note(), ui::DS::textSecondary);
+    languagePicker_ = picker;
     language_ = picker->menu();
     language_->setMinimumWidth(220);
     grid->addWidget(label(tr("Language"), tr("Spoken language of the video")), 2, 0);
@@ -415,7 +426,18 @@ QWidget* ImportView::buildSettingsCard() {
     captionsOnly_ = new ui::ToggleSwitch(card);
     grid->addWidget(label(tr("Captions only"), tr("Write an .srt subtitle file, no clips")), 3, 0);
     grid->addWidget(captionsOnly_, 3, 1, Qt::AlignLeft);
+
+    brandTemplate_ = new QComboBox(card);
+    brandTemplate_->setObjectName(QStringLiteral("vantorel.import.brandTemplate"));
+    brandTemplate_->setAccessibleName(tr("Brand template"));
+    brandTemplate_->setMinimumWidth(220);
+    // A long kit or client name is cut short in the menu, not the card.
+    brandTemplate_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    brandTemplate_->setMinimumContentsLength(18);
+    grid->addWidget(label(tr("Brand template"), tr("Logo and look of the clips")), 4, 0);
+    grid->addWidget(brandTemplate_, 4, 1, Qt::AlignLeft);
     grid->setColumnStretch(1, 1);
+    reloadBrandKits();
 
     setClipCount(clipCount_);
     setClipLength(clipLength_);
@@ -429,7 +451,55 @@ QWidget* ImportView::buildSettingsCard() {
         viewModel_.setExportMode(on ? core::ExportMode::captionsOnly
                                     : core::ExportMode::fullPipeline);
     });
+    connect(brandTemplate_, &QComboBox::activated, this,
+            [this](int index) { setSelectedBrandKitID(brandTemplate_->itemData(index).toUuid()); });
+    // A kit made, renamed, removed or chosen in the settings or the editor
+    // shows here at once, so the menu always names the kit the run will use.
+    core::NotificationCenter::shared().observe(
+        core::Notice::brandKitDidChange, this,
+        [this](const QVariantMap&, const QVariant&) { reloadBrandKits(); });
     return card;
+}
+
+void ImportView::reloadBrandKits() {
+    const brandkit::BrandKitLibrary library = brandkit::BrandKitStore::shared().load();
+    brandKits_ = library.kits;
+    selectedBrandKitID_ = library.activeKit().id;
+    const QSignalBlocker block(brandTemplate_);
+    brandTemplate_->clear();
+    for (const brandkit::BrandKit& kit : brandKits_)
+        brandTemplate_->addItem(brandTemplateLabel(kit), kit.id);
+    brandTemplate_->setCurrentIndex(brandTemplate_->findData(selectedBrandKitID_));
+}
+
+void ImportView::setSelectedBrandKitID(const QUuid& id) {
+    const bool known = std::any_of(brandKits_.begin(), brandKits_.end(),
+                                   [&](const brandkit::BrandKit& kit) { return kit.id == id; });
+    if (!known) return;
+    selectedBrandKitID_ = id;
+    {
+        const QSignalBlocker block(brandTemplate_);
+        brandTemplate_->setCurrentIndex(brandTemplate_->findData(id));
+    }
+    // The run reads the active kit when it saves its clips. A library that
+    // could not be written keeps its active kit: the menu then shows that one.
+    if (!brandkit::BrandKitStore::shared().setActiveKit(id)) reloadBrandKits();
+}
+
+bool ImportView::startAfresh() {
+    if (viewModel_.isLoading() || viewModel_.isDownloadingURL() || viewModel_.isPreparingProject())
+        return false;
+    viewModel_.startAfresh();
+    urlField_->clear();
+    instructions_->clear();
+    setClipCount(ClipCount::five);
+    setClipLength(ClipLength::auto_);
+    languagePicker_->setSelection(viewModel_.selectedLanguage());
+    reloadBrandKits();
+    refresh();
+    // The rows that went leave no motion behind: the screen comes in as built.
+    ui::finishMotions(this);
+    return true;
 }
 
 void ImportView::scrollToTop() {
@@ -534,40 +604,21 @@ QWidget* ImportView::uploadArea() const {
 }
 
 void ImportView::setLaunchActive(bool active) {
-    if (!launchFade_) {
-        launchFade_ = new QVariantAnimation(this);
-        launchFade_->setEasingCurve(QEasingCurve::OutCubic);
-        connect(launchFade_, &QVariantAnimation::valueChanged, this,
-                [this](const QVariant& value) { applyLaunchReveal(value.toDouble()); });
-    }
     if (active == launchActive_) return;
     launchActive_ = active;
-    launchFade_->stop();
+    ui::stopMotion(this, "launchReveal");
     if (active) {
         applyLaunchReveal(0.0);
         return;
     }
-    launchFade_->setDuration(kLaunchFadeMs);
-    launchFade_->setStartValue(launchReveal_);
-    launchFade_->setEndValue(1.0);
-    launchFade_->start();
+    ui::animateValue(this, "launchReveal", launchReveal_, 1.0,
+                     ui::MotionCurve::easeOutFor(kLaunchFadeSeconds),
+                     [this](const QVariant& value) { applyLaunchReveal(value.toDouble()); });
 }
 
 void ImportView::applyLaunchReveal(double reveal) {
     launchReveal_ = reveal;
-    for (QWidget* part : {headerGroup_, mainColumn_}) {
-        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(part->graphicsEffect());
-        if (reveal >= 1.0) {
-            // Fully shown: no effect left to cost a repaint through a pixmap.
-            if (effect) part->setGraphicsEffect(nullptr);
-            continue;
-        }
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect(part);
-            part->setGraphicsEffect(effect);
-        }
-        effect->setOpacity(reveal);
-    }
+    for (QWidget* part : {headerGroup_, mainColumn_}) ui::setMotionOpacity(part, reveal);
     // The main column starts 12 points low and slides up as it fades in; the
     // margins trade places so the column's height stays the same meanwhile.
     const int drop = int(std::lround(kLaunchSlide * (1.0 - reveal)));

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "brandkit/brand_kit.h"
 #include "import/import_choices.h"
 #include "import/import_view_model.h"
 
 #include <QFileDialog>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QButtonGroup;
 class QComboBox;
@@ -16,8 +19,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
-class QVariantAnimation;
 
+namespace vantorel::transcription {
+class TranscriptionLanguagePicker;
+}
 namespace vantorel::ui {
 class ToggleSwitch;
 class TurningIndicator;
@@ -87,6 +92,27 @@ public:
     void setClipLength(ClipLength length);
     ClipCount clipCount() const { return clipCount_; }
     ClipLength clipLength() const { return clipLength_; }
+    QPlainTextEdit* instructionsField() const { return instructions_; }
+    QComboBox* languageMenu() const { return language_; }
+    ui::ToggleSwitch* captionsOnlySwitch() const { return captionsOnly_; }
+
+    // The brand template row: the library's kits, the active one chosen as
+    // the screen is built and whenever the library changes. Choosing one makes
+    // it the library's active kit, which the clips of the next run take their
+    // look from, as they do from a kit chosen in the settings or the editor.
+    QComboBox* brandTemplateMenu() const { return brandTemplate_; }
+    const QUuid& selectedBrandKitID() const { return selectedBrandKitID_; }
+    const std::vector<brandkit::BrandKit>& brandKits() const { return brandKits_; }
+    void setSelectedBrandKitID(const QUuid& id);
+
+    // Gives every field the value it has on a screen just built (no file, an
+    // empty address and instructions, five clips of Auto length, automatic
+    // language, full pipeline, the library's active kit) and returns true.
+    // While work the user started here is under way (a file being read, a
+    // download, a project being prepared) it changes nothing and returns
+    // false: the screen then shows that work with the choices it was started
+    // with.
+    bool startAfresh();
 
     // Opens the file chooser (window-modal, one at a time); the chosen file is
     // imported as if dropped.
@@ -114,6 +140,7 @@ private:
     void setDragOver(bool over);
     void bringCancelIntoView();
     void applyLaunchReveal(double reveal);
+    void reloadBrandKits();
 
     ImportViewModel viewModel_;
     bool isDragOver_ = false;
@@ -130,7 +157,6 @@ private:
     QPushButton* browse_ = nullptr;
     QWidget* headerGroup_ = nullptr;
     QWidget* mainColumn_ = nullptr;
-    QVariantAnimation* launchFade_ = nullptr;
     bool launchActive_ = false;
     double launchReveal_ = 1.0;
     UrlFieldCard* urlCard_ = nullptr;
@@ -145,6 +171,10 @@ private:
     QButtonGroup* clipCountGroup_ = nullptr;
     QButtonGroup* clipLengthGroup_ = nullptr;
     QComboBox* language_ = nullptr;
+    transcription::TranscriptionLanguagePicker* languagePicker_ = nullptr;
+    QComboBox* brandTemplate_ = nullptr;
+    QUuid selectedBrandKitID_;
+    std::vector<brandkit::BrandKit> brandKits_;
     ui::ToggleSwitch* captionsOnly_ = nullptr;
     QPlainTextEdit* instructions_ = nullptr;
     QPushButton* startButton_ = nullptr;

@@ -288,6 +288,17 @@ void ImportViewModel::clearSelection() {
     emit changed();
 }
 
+void ImportViewModel::startAfresh() {
+    imports_.cancel();
+    downloads_.cancel();
+    isDownloadingURL_ = false;
+    urlProgress_.clear();
+    urlError_.clear();
+    selectedLanguage_ = transcription::TranscriptionLanguage::autoDetect;
+    customPrompt_.clear();
+    clearSelection();  // the file, a preparation, the mode and the error; then the notice
+}
+
 void ImportViewModel::setSelectedLanguage(transcription::TranscriptionLanguage language) {
     if (selectedLanguage_ == language) return;
     selectedLanguage_ = language;

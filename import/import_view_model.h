@@ -59,6 +59,11 @@ public:
     // imported; anything else (a web address) is refused with notAFileMessage.
     void importFile(const QUrl& url, std::optional<QByteArray> bookmark = std::nullopt);
     void clearSelection();
+    // Back to the state of a model just made: no file, automatic language, an
+    // empty prompt, no error, full pipeline, no download or its lines. A file
+    // being read, a download or a preparation under way is stopped; a master
+    // copied beside a run already handed on goes on.
+    void startAfresh();
 
     // Downloads the web video at `text` (blanks around it ignored) with
     // yt-dlp, then imports the file. An invalid address sets urlError() and

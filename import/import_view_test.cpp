@@ -1,12 +1,17 @@
 #include "import/import_view.h"
 
+#include "brandkit/brand_kit_library.h"
+#include "brandkit/brand_kit_store.h"
+#include "brandkit/brand_kit_test_support.h"
 #include "core/database_service.h"
+#include "pipeline/new_clip_styles.h"
 #include "testing/media_fixtures.h"
 #include "transcription/speech_locale_catalog.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/keyboard_conventions.h"
 #include "ui/motion.h"
+#include "ui/toggle_switch.h"
 #include "ui/turning_indicator.h"
 
 #include <QApplication>
@@ -16,7 +21,6 @@
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QGlyphRun>
-#include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -231,10 +235,10 @@ TEST(ImportViewTest, HeaderAndColumnFadeInWhenTheLaunchSplashEnds) {
 
     view.setLaunchActive(true);
     EXPECT_EQ(view.launchOpacity(), 0.0);
+    // Faded through the motion helper, like every other view that moves.
     for (QWidget* part : {view.headerGroup(), view.mainColumn()}) {
-        const auto* effect = qobject_cast<QGraphicsOpacityEffect*>(part->graphicsEffect());
-        ASSERT_TRUE(effect);
-        EXPECT_EQ(effect->opacity(), 0.0);
+        EXPECT_TRUE(vantorel::ui::isAwayFromRest(part));
+        EXPECT_EQ(vantorel::ui::motionPose(part).opacity, 0.0);
     }
     view.layout()->activate();
     EXPECT_EQ(view.mainColumn()->layout()->contentsMargins().top(), 12);
@@ -562,10 +566,7 @@ TEST(ImportViewTest, TheDropOverlayMovesWhileFilesHover) {
     view.resize(1100, 820);
     view.show();
     QWidget* overlay = view.dropOverlay();
-    const auto logoScale = [&] {
-        auto* effect = qobject_cast<MotionEffect*>(view.logo()->graphicsEffect());
-        return effect ? effect->scale() : 1.0;
-    };
+    const auto logoScale = [&] { return motionPose(view.logo()).scale; };
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/talk.mp4"))});
     QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -641,11 +642,96 @@ TEST(ImportViewTest, ADownloadShowsTurningIndicatorsAndItsFailureRowMovesIn) {
     ASSERT_FALSE(view.viewModel().urlError().isEmpty());
     QWidget* row = view.urlErrorRow();
     EXPECT_TRUE(isShownAnimated(row));
-    ASSERT_NE(qobject_cast<MotionEffect*>(row->graphicsEffect()), nullptr);
+    ASSERT_TRUE(isAwayFromRest(row));
     EXPECT_LT(motionPose(row).offset.y(), 0.0);  // coming down from above
     EXPECT_LT(motionPose(row).opacity, 1.0);
     finishMotions(&view);
     EXPECT_TRUE(row->isVisible());
     EXPECT_EQ(row->graphicsEffect(), nullptr);  // at rest, through no effect
     EXPECT_FALSE(view.urlProgressRow()->isVisible());
+}
+
+namespace {
+
+// The brand kit library of a private data folder, with clean settings keys;
+// put back as it was when the case ends.
+class ImportBrandTemplateTest : public vantorel::brandkit::testing::BrandScreenTest {};
+
+vantorel::brandkit::BrandKit namedKit(const QString& name, const QString& client) {
+    vantorel::brandkit::BrandKit kit = vantorel::brandkit::BrandKit::makeDefault();
+    kit.id = QUuid::createUuid();
+    kit.name = name;
+    kit.clientName = client;
+    return kit;
+}
+
+}  // namespace
+
+// The settings card's fifth row lists the library's kits with the active one
+// chosen; choosing another makes it the active kit, which is the look the
+// run's saved clips take; a kit made or chosen elsewhere shows at once.
+TEST_F(ImportBrandTemplateTest, TheBrandTemplateRowChoosesTheKitTheRunsClipsTake) {
+    using namespace vantorel;
+    auto& store = brandkit::BrandKitStore::shared();
+    brandkit::BrandKitLibrary library = brandkit::BrandKitLibrary::makeDefault();
+    const QUuid first = library.kits.front().id;
+    brandkit::BrandKit studio = namedKit(QStringLiteral("Studio"), QStringLiteral("Acme"));
+    studio.applyToAllNewClips = true;
+    studio.defaultBorderStyle.isEnabled = true;
+    studio.defaultBorderStyle.colorHex = QStringLiteral("#FF00AA");
+    library.kits.push_back(studio);
+    library.kits.push_back(namedKit(QStringLiteral("  "), QString()));
+    library.activeKitID = first;
+    ASSERT_TRUE(store.saveLibrary(library));
+    QCoreApplication::sendPostedEvents();
+
+    ImportView view;
+    view.resize(1100, 900);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    vantorel::testing::processPendingEvents();
+    QComboBox* menu = view.brandTemplateMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(view.brandKits().size(), 3u);
+    EXPECT_EQ(view.selectedBrandKitID(), first);
+    QStringList labels;
+    for (int i = 0; i < menu->count(); ++i) labels << menu->itemText(i);
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Default"), QStringLiteral("Studio — Acme"),
+                                   QStringLiteral("Untitled Kit")}));
+    EXPECT_EQ(menu->currentText(), QStringLiteral("Default"));
+    // The fifth row of the settings card, under "Captions only".
+    EXPECT_EQ(menu->parentWidget(), view.captionsOnlySwitch()->parentWidget());
+    EXPECT_GT(menu->mapTo(&view, QPoint(0, 0)).y(),
+              view.captionsOnlySwitch()->mapTo(&view, QPoint(0, 0)).y());
+    EXPECT_EQ(pipeline::NewClipStyles::forSavedClips(QUuid::createUuid()).borderStyleJSON,
+              std::nullopt);
+    const QString shot = QStringLiteral(QT_TESTCASE_BUILDDIR "/import_brand_template_row.png");
+    EXPECT_TRUE(view.grab().save(shot)) << shot.toStdString();
+
+    // The user picks the next kit with the keyboard.
+    menu->setFocus();
+    QTest::keyClick(menu, Qt::Key_Down);
+    EXPECT_EQ(view.selectedBrandKitID(), studio.id);
+    EXPECT_EQ(menu->currentText(), QStringLiteral("Studio — Acme"));
+    EXPECT_EQ(store.load().activeKitID, studio.id);
+    const auto styles = pipeline::NewClipStyles::forSavedClips(QUuid::createUuid());
+    ASSERT_TRUE(styles.borderStyleJSON.has_value());
+    EXPECT_TRUE(styles.borderStyleJSON->contains(QStringLiteral("#FF00AA"), Qt::CaseInsensitive))
+        << styles.borderStyleJSON->toStdString();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view.selectedBrandKitID(), studio.id);
+
+    // A kit made and made active in the settings window is offered and chosen.
+    brandkit::BrandKit client = namedKit(QStringLiteral("Client Kit 4"), QStringLiteral("Bolt"));
+    library = store.load();
+    library.upsertKit(client);
+    library.activeKitID = client.id;
+    ASSERT_TRUE(store.saveLibrary(library));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.brandKits().size() == 4u; }));
+    EXPECT_EQ(view.selectedBrandKitID(), client.id);
+    EXPECT_EQ(menu->currentText(), QStringLiteral("Client Kit 4 — Bolt"));
+    // A kit the library does not hold is not taken.
+    view.setSelectedBrandKitID(QUuid::createUuid());
+    EXPECT_EQ(view.selectedBrandKitID(), client.id);
+    EXPECT_EQ(store.load().activeKitID, client.id);
 }

@@ -72,6 +72,11 @@ void ImportScreen::setProjectCount(int count) {
     import_->setOpenProjects(count, actions_.onOpenProjects);
 }
 
+bool ImportScreen::startAfresh() {
+    if (processing_) return false;
+    return import_->startAfresh();
+}
+
 void ImportScreen::leaveImport() {
     if (actions_.onLeaveImport) actions_.onLeaveImport();
 }

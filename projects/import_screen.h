@@ -50,6 +50,11 @@ public:
     // there are any.
     void setProjectCount(int count);
 
+    // The import view as on a screen just built, for a new project. Changes
+    // nothing and returns false while the run it started is still over it or
+    // work begun on it is under way: the user comes back to that work.
+    bool startAfresh();
+
     // Lays the processing screen of this run over the import view.
     void startProcessing(const core::Project& project, const pipeline::ProcessingOptions& options);
 

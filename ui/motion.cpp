@@ -3,6 +3,7 @@
 #include <QAbstractAnimation>
 #include <QColor>
 #include <QEvent>
+#include <QGraphicsEffect>
 #include <QPainter>
 #include <QPointer>
 #include <QRect>
@@ -323,64 +324,86 @@ bool MotionPose::isRest() const {
            std::abs(scale - 1) < kNear;
 }
 
-MotionEffect::MotionEffect(QObject* parent) : QGraphicsEffect(parent) {}
+namespace {
 
-void MotionEffect::setPose(const MotionPose& pose) {
-    MotionPose next = pose;
-    next.opacity = std::clamp(next.opacity, 0.0, 1.0);
-    next.scale = std::max(0.0, next.scale);
-    const bool moved = next.offset != pose_.offset || next.scale != pose_.scale;
-    if (!moved && next.opacity == pose_.opacity) return;
-    pose_ = next;
-    if (moved) updateBoundingRect();
-    update();
-}
+// Paints a widget in a pose. Installed only while the widget is away from
+// rest (see setMotionPose) and reached through the functions above, so every
+// view that moves takes it off the same way.
+class MotionEffect : public QGraphicsEffect {
+public:
+    explicit MotionEffect(QObject* parent = nullptr) : QGraphicsEffect(parent) {}
+    const MotionPose& pose() const { return pose_; }
+    bool isRest() const { return pose_.isRest(); }
 
-QRectF MotionEffect::boundingRectFor(const QRectF& rect) const {
-    const QPointF c = rect.center();
-    const QRectF scaled((rect.topLeft() - c) * pose_.scale + c, rect.size() * pose_.scale);
-    return rect.united(scaled.translated(pose_.offset));
-}
-
-void MotionEffect::draw(QPainter* painter) {
-    if (isRest()) {
-        drawSource(painter);
-        return;
+    void setPose(const MotionPose& pose) {
+        MotionPose next = pose;
+        next.opacity = std::clamp(next.opacity, 0.0, 1.0);
+        next.scale = std::max(0.0, next.scale);
+        const bool moved = next.offset != pose_.offset || next.scale != pose_.scale;
+        if (!moved && next.opacity == pose_.opacity) return;
+        pose_ = next;
+        if (moved) updateBoundingRect();
+        update();
     }
-    if (pose_.opacity <= 0 || pose_.scale <= 0) return;
-    QPoint origin;
-    const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &origin, NoPad);
-    const QPointF c = sourceBoundingRect(Qt::LogicalCoordinates).center();
-    painter->save();
-    painter->setOpacity(painter->opacity() * pose_.opacity);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    painter->translate(pose_.offset + c);
-    painter->scale(pose_.scale, pose_.scale);
-    painter->translate(-c);
-    painter->drawPixmap(origin, picture);
-    painter->restore();
-}
 
-bool MotionEffect::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize) update();
-    return QGraphicsEffect::eventFilter(watched, event);
-}
+protected:
+    QRectF boundingRectFor(const QRectF& rect) const override {
+        const QPointF c = rect.center();
+        const QRectF scaled((rect.topLeft() - c) * pose_.scale + c, rect.size() * pose_.scale);
+        return rect.united(scaled.translated(pose_.offset));
+    }
+
+    void draw(QPainter* painter) override {
+        if (isRest()) {
+            drawSource(painter);
+            return;
+        }
+        if (pose_.opacity <= 0 || pose_.scale <= 0) return;
+        QPoint origin;
+        const QPixmap picture = sourcePixmap(Qt::LogicalCoordinates, &origin, NoPad);
+        const QPointF c = sourceBoundingRect(Qt::LogicalCoordinates).center();
+        painter->save();
+        painter->setOpacity(painter->opacity() * pose_.opacity);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->translate(pose_.offset + c);
+        painter->scale(pose_.scale, pose_.scale);
+        painter->translate(-c);
+        painter->drawPixmap(origin, picture);
+        painter->restore();
+    }
+
+    // A widget resized while it moves (a scroll bar coming) is drawn afresh,
+    // not from the picture of its old size.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) update();
+        return QGraphicsEffect::eventFilter(watched, event);
+    }
+
+private:
+    MotionPose pose_;
+};
+
+}  // namespace
 
 bool canTakePose(const QWidget* widget) {
     if (!widget) return false;
     const QGraphicsEffect* effect = widget->graphicsEffect();
-    return !effect || qobject_cast<const MotionEffect*>(effect);
+    return !effect || dynamic_cast<const MotionEffect*>(effect);
+}
+
+bool isAwayFromRest(const QWidget* widget) {
+    return widget && dynamic_cast<const MotionEffect*>(widget->graphicsEffect());
 }
 
 MotionPose motionPose(const QWidget* widget) {
     if (!widget) return {};
-    const auto* effect = qobject_cast<const MotionEffect*>(widget->graphicsEffect());
+    const auto* effect = dynamic_cast<const MotionEffect*>(widget->graphicsEffect());
     return effect ? effect->pose() : MotionPose{};
 }
 
 bool setMotionPose(QWidget* widget, const MotionPose& pose) {
     if (!canTakePose(widget)) return false;
-    auto* effect = qobject_cast<MotionEffect*>(widget->graphicsEffect());
+    auto* effect = dynamic_cast<MotionEffect*>(widget->graphicsEffect());
     if (pose.isRest()) {
         if (effect) widget->setGraphicsEffect(nullptr);  // deletes it
         return true;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QGraphicsEffect>
 #include <QPointF>
 #include <QVariant>
 
@@ -91,35 +90,15 @@ struct MotionPose {
     bool isRest() const;
 };
 
-// Paints a widget in a pose. Installed only while the widget is away from
-// rest (see setMotionPose): Qt's widgets do not draw one graphics effect
-// inside another, so an effect left on a widget at rest would leave every
-// later motion inside it undrawn or drawn in pieces.
-class MotionEffect : public QGraphicsEffect {
-    Q_OBJECT
-public:
-    explicit MotionEffect(QObject* parent = nullptr);
-    double opacity() const { return pose_.opacity; }
-    QPointF offset() const { return pose_.offset; }
-    double scale() const { return pose_.scale; }
-    const MotionPose& pose() const { return pose_; }
-    void setPose(const MotionPose& pose);
-    bool isRest() const { return pose_.isRest(); }
-
-protected:
-    QRectF boundingRectFor(const QRectF& rect) const override;
-    void draw(QPainter* painter) override;
-    // A widget resized while it moves (a scroll bar coming) is drawn afresh,
-    // not from the picture of its old size.
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    MotionPose pose_;
-};
-
 // Whether the widget can be drawn in a pose: false when it carries an effect
 // of its own (a shadow), which is then left alone.
 bool canTakePose(const QWidget* widget);
+// Whether the widget is drawn in a pose away from rest now, through the
+// helper's paint effect. Qt's widgets do not draw one graphics effect inside
+// another, so an effect left on a widget at rest would leave every later
+// motion inside it undrawn or drawn in pieces: the effect is there exactly
+// while this is true.
+bool isAwayFromRest(const QWidget* widget);
 // The pose the widget is drawn in: rest unless it is on its way somewhere.
 MotionPose motionPose(const QWidget* widget);
 // Draws the widget in `pose`. A motion effect carries it while the pose is

@@ -138,7 +138,7 @@ TEST(Motion, ShowingAndHidingMoveThroughTheTransitionAndTurnAround) {
     setVisibleAnimated(banner, true, t);
     EXPECT_TRUE(banner->isVisible());
     EXPECT_TRUE(isShownAnimated(banner));
-    ASSERT_NE(qobject_cast<MotionEffect*>(banner->graphicsEffect()), nullptr);
+    ASSERT_TRUE(isAwayFromRest(banner));
     EXPECT_LT(motionPose(banner).opacity, 1);
     EXPECT_LT(motionPose(banner).offset.y(), 0);
 
@@ -178,7 +178,7 @@ TEST(Motion, AWidgetAtRestCarriesNoEffect) {
     host.show();
 
     EXPECT_TRUE(setMotionPose(outer, {0.5, {}, 1}));
-    ASSERT_NE(qobject_cast<MotionEffect*>(outer->graphicsEffect()), nullptr);
+    ASSERT_TRUE(isAwayFromRest(outer));
     EXPECT_DOUBLE_EQ(motionPose(outer).opacity, 0.5);
     EXPECT_TRUE(setMotionOffset(outer, {4, 0}));
     EXPECT_DOUBLE_EQ(motionPose(outer).opacity, 0.5);  // the rest of the pose kept

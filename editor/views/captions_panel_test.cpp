@@ -399,7 +399,7 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     auto* fillerStatus = w.find<QLabel>("fillerStatus");
     if (!w.model().cuts().fillerMessage().isEmpty()) {
         EXPECT_TRUE(fillerStatus->isVisible());
-        ASSERT_NE(qobject_cast<ui::MotionEffect*>(fillerStatus->graphicsEffect()), nullptr);
+        ASSERT_TRUE(ui::isAwayFromRest(fillerStatus));
         ui::finishMotions(w.panel);
         EXPECT_EQ(fillerStatus->graphicsEffect(), nullptr);
     }

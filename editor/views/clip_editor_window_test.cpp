@@ -148,10 +148,7 @@ TEST(ClipEditorWindow, HeaderTabsAndPanelSwitch) {
     shot(window.get(), QStringLiteral("captions"));
 
     // The save line's texts fade in, and out where the next one replaces them.
-    const auto opacity = [](QWidget* widget) {
-        auto* effect = qobject_cast<ui::MotionEffect*>(widget->graphicsEffect());
-        return effect ? effect->opacity() : 1.0;
-    };
+    const auto opacity = [](QWidget* widget) { return ui::motionPose(widget).opacity; };
     QTest::keyClicks(window->titleField(), QStringLiteral(" now"));
     EXPECT_EQ(window->model().title(), world.clips[0].title + QStringLiteral(" now"));
     EXPECT_EQ(window->saveStateLabel()->text(), QStringLiteral("Unsaved changes"));
@@ -226,7 +223,7 @@ TEST(ClipEditorWindow, WordTrimColumnSpringsInAndOutFromTheLeadingEdge) {
 
     window->tabButton(EditorTab::trim)->click();
     EXPECT_TRUE(column->isVisible());
-    ASSERT_NE(qobject_cast<ui::MotionEffect*>(column->graphicsEffect()), nullptr);
+    ASSERT_TRUE(ui::isAwayFromRest(column));
     EXPECT_LT(ui::motionPose(column).opacity, 1.0);
     EXPECT_LT(ui::motionPose(column).offset.x(), 0.0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return column->width() > 100; }));

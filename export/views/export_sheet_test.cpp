@@ -341,7 +341,7 @@ TEST_F(ExportSheetTest, TheProSettingsFormSpringsOpenAndClosed) {
 
     QTest::mouseClick(sheet.proSettingsHeader(), Qt::LeftButton);
     EXPECT_TRUE(form->isVisible()) << "in the layout at once";
-    ASSERT_NE(qobject_cast<ui::MotionEffect*>(form->graphicsEffect()), nullptr);
+    ASSERT_TRUE(ui::isAwayFromRest(form));
     EXPECT_LT(ui::motionPose(form).opacity, 0.5);
     EXPECT_LT(ui::motionPose(form).offset.y(), 0.0) << "above its place";
     ASSERT_TRUE(QTest::qWaitFor([&] { return ui::motionPose(form).opacity >= 0.4; }));

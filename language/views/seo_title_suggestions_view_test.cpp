@@ -382,7 +382,7 @@ TEST(SEOTitleSuggestionsView, TheBlocksMoveInAndFadeAndTheSymbolPulses) {
     frame.show();
     view.setLoading(true);
     const auto pose = [](QWidget* w) { return ui::motionPose(w); };
-    ASSERT_NE(qobject_cast<ui::MotionEffect*>(view.loadingBlock()->graphicsEffect()), nullptr);
+    ASSERT_TRUE(ui::isAwayFromRest(view.loadingBlock()));
     EXPECT_LT(pose(view.loadingBlock()).offset.y(), 0.0);
     EXPECT_LT(pose(view.loadingBlock()).opacity, 1.0);
     EXPECT_TRUE(ui::isMoving(view.craftingSymbol(), "pulse"));

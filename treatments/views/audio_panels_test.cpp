@@ -148,7 +148,7 @@ TEST(AudioPanelsTest, RecordAVoiceOverThroughThePanel) {
     // Each number grows from almost nothing about its centre as it fades in;
     // the one before shrinks away as it fades out.
     const auto pose = [](QLabel* label) { return ui::motionPose(label); };
-    ASSERT_NE(qobject_cast<ui::MotionEffect*>(vo.countdownLabel()->graphicsEffect()), nullptr);
+    ASSERT_TRUE(ui::isAwayFromRest(vo.countdownLabel()));
     EXPECT_LT(pose(vo.countdownLabel()).scale, 0.5);
     EXPECT_LT(pose(vo.countdownLabel()).opacity, 0.5);
     ASSERT_TRUE(QTest::qWaitFor([&] { return vo.countdownLabel()->text() == "2"; }, 5000));
