@@ -245,12 +245,17 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
     confirmDelete = [this](int count) {
         const QString text = count == 1 ? tr("Delete this project and its clips?")
                                         : tr("Delete %1 projects and their clips?").arg(count);
-        QMessageBox box(QMessageBox::Warning, tr("Delete"), text,
-                        QMessageBox::Cancel | QMessageBox::Yes, this);
+        QMessageBox box(QMessageBox::Warning, tr("Delete"), text, QMessageBox::NoButton, this);
         box.setInformativeText(tr("Your original video files are kept."));
-        box.button(QMessageBox::Yes)->setText(tr("Delete"));
-        box.setDefaultButton(QMessageBox::Cancel);
-        return box.exec() == QMessageBox::Yes;
+        // Buttons of their own, as the other delete questions have: a standard
+        // Yes renamed "Delete" would still be drawn and placed as Yes.
+        QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+        QPushButton* remove = box.addButton(tr("Delete"), QMessageBox::DestructiveRole);
+        // What cannot be undone is never the answer Return gives.
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        return box.clickedButton() == remove;
     };
 
     connect(&viewModel_, &ProjectListViewModel::changed, this, &ProjectsHubView::rebuild);

@@ -18,9 +18,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "testing/event_loop.h"
+#include "testing/stock_icon_style.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,73 @@ TEST(ProjectsHubViewTest, RenamesInPlaceAndDeletesOnlyAfterConfirmation) {
     EXPECT_EQ(reported.size(), 2);
     EXPECT_EQ(store.fetchAllProjects().size(), 1u);
     EXPECT_EQ(view.list()->count(), 1);
+}
+
+// The delete question's buttons say "Cancel" and "Delete" in words only, even
+// under a desktop theme that puts its stock pictures (a green mark, a red
+// cross) on standard buttons; Delete is the destructive answer and Return
+// gives Cancel. Only Delete deletes.
+TEST(ProjectsHubViewTest, TheDeleteQuestionsButtonsAreWordsAndReturnKeeps) {
+    const vantorel::testing::ScopedStockIconStyle desktop;
+    QTemporaryDir dir;
+    vantorel::core::DatabaseService store;
+    store.open(dir.filePath(QStringLiteral("store.db")));
+    saveInOrder(store, dir, {"Keynote", "Podcast 12", "Garden talk"});
+    ProjectListViewModel model(&store);
+    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
+    model.loadProjects();
+    ASSERT_TRUE(loaded.wait(5000));
+    ProjectsHubView view(model);
+    view.resize(620, 420);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    const struct {
+        const char* answer;  // "Return", or the text of the button clicked
+        size_t left;         // projects left afterwards
+    } cases[] = {{"Return", 3}, {"Cancel", 3}, {"Delete", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        view.list()->clearSelection();
+        view.list()->item(0)->setSelected(true);
+        ASSERT_EQ(model.selectedIds().size(), 1);
+        QStringList buttons;
+        QString byReturn;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            answer.stop();
+            for (QAbstractButton* button : box->buttons()) {
+                buttons << QStringLiteral("%1 icon=%2 role=%3 standard=%4")
+                               .arg(button->text())
+                               .arg(!button->icon().isNull())
+                               .arg(int(box->buttonRole(button)))
+                               .arg(int(box->standardButton(button)));
+            }
+            byReturn = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (QString::fromLatin1(c.answer) == QLatin1String("Return")) {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box, Qt::Key_Return);
+            } else {
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == QLatin1String(c.answer)) button->click();
+            }
+            if (box->isVisible()) box->reject();
+        });
+        answer.start();
+        view.deleteSelected();
+        buttons.sort();
+        EXPECT_EQ(buttons.join(QLatin1String(" | ")).toStdString(),
+                  QStringLiteral("Cancel icon=0 role=%1 standard=0 | Delete icon=0 role=%2 "
+                                 "standard=0")
+                      .arg(int(QMessageBox::RejectRole))
+                      .arg(int(QMessageBox::DestructiveRole))
+                      .toStdString());
+        EXPECT_EQ(byReturn, QStringLiteral("Cancel"));
+        EXPECT_EQ(store.fetchAllProjects().size(), c.left);
+    }
 }
 
 // A failed project says why in its row and offers Retry Analysis, which hands
