@@ -72,8 +72,9 @@ public:
         } else if (option.state & QStyle::State_MouseOver) {
             p->fillPath(background, DS::controlHover());
         }
-        // The keyboard's row: a ring of its own, so Up and Down show where
-        // they are even before anything is selected.
+        // The keyboard's row: a ring of its own, so the row reached shows
+        // also where it is not selected (Ctrl with an arrow moves the
+        // keyboard without selecting).
         if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
             p->setPen(QPen(DS::accent(), 2.5));
             p->setBrush(Qt::NoBrush);
@@ -150,10 +151,34 @@ public:
     }
 };
 
+// The list takes the keyboard without choosing a row for the user. Qt makes
+// the first row current when a list without a current row gets the focus,
+// and the rows draw the current row's ring; with nothing selected that ring
+// looked like a selection while Open, Delete and Show in Files stayed off.
+// So the keyboard starts on the selection, or nowhere: the first Down or Up
+// then selects the first row.
+class ProjectList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        const bool hadRow = currentIndex().isValid();
+        QListWidget::focusInEvent(event);
+        if (hadRow || !currentIndex().isValid()) return;
+        const auto selected = selectedItems();
+        if (selected.isEmpty())
+            selectionModel()->clearCurrentIndex();
+        else
+            selectionModel()->setCurrentIndex(indexFromItem(selected.first()),
+                                              QItemSelectionModel::NoUpdate);
+    }
+};
+
 }  // namespace
 
 ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), list_(new QListWidget(this)) {
+    : QWidget(parent), viewModel_(viewModel), list_(new ProjectList(this)) {
     setObjectName(QStringLiteral("vantorel.projectsHub"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -446,8 +446,8 @@ TEST(ProjectsHubViewTest, AStoreThatCannotBeReadIsNeverShownAsAnEmptyLibrary) {
 }
 
 // The keyboard alone runs the hub: the sheet opens with the list focused and
-// its focus drawn, Up and Down move along the rows and Return opens the row
-// reached.
+// no row chosen, the first Down or Up selects the first row, the arrows move
+// along the rows from there and Return opens the row reached.
 TEST(ProjectsHubViewTest, ArrowsMoveAlongTheListAndReturnOpensTheRowReached) {
     QTemporaryDir dir;
     vantorel::core::DatabaseService store;
@@ -466,12 +466,14 @@ TEST(ProjectsHubViewTest, ArrowsMoveAlongTheListAndReturnOpensTheRowReached) {
         const char* opened;
     };
     const Case cases[] = {
-        {"Return at once", {}, "Garden talk"},
-        {"one down", {Qt::Key_Down}, "Podcast 12"},
-        {"two down", {Qt::Key_Down, Qt::Key_Down}, "Keynote"},
-        {"down, down, up", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, "Podcast 12"},
+        {"Return at once: nothing is chosen", {}, ""},
+        {"one down", {Qt::Key_Down}, "Garden talk"},
+        {"two down", {Qt::Key_Down, Qt::Key_Down}, "Podcast 12"},
+        {"three down", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, "Keynote"},
+        {"down, down, up", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, "Garden talk"},
         {"past the end", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, "Keynote"},
         {"up at the top", {Qt::Key_Up}, "Garden talk"},
+        {"up, down", {Qt::Key_Up, Qt::Key_Down}, "Podcast 12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -503,7 +505,8 @@ TEST(ProjectsHubViewTest, ArrowsMoveAlongTheListAndReturnOpensTheRowReached) {
 }
 
 // The row holding the keyboard focus looks different from the others, also
-// before anything is selected, and stops looking so when focus leaves.
+// where it is not selected (Ctrl with an arrow moves without selecting), and
+// stops looking so when focus leaves.
 TEST(ProjectsHubViewTest, TheFocusedRowIsDrawnAsFocused) {
     QTemporaryDir dir;
     vantorel::core::DatabaseService store;
@@ -522,6 +525,8 @@ TEST(ProjectsHubViewTest, TheFocusedRowIsDrawnAsFocused) {
     sheet.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->list()->hasFocus(); }));
+    QTest::keyClick(view->list(), Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_EQ(view->list()->currentRow(), 0);
     ASSERT_TRUE(model.selectedIds().isEmpty());
     const QRect row = view->list()->visualItemRect(view->list()->item(0));
     const QImage focused = view->list()->viewport()->grab(row).toImage();
@@ -532,4 +537,67 @@ TEST(ProjectsHubViewTest, TheFocusedRowIsDrawnAsFocused) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->list()->hasFocus(); }));
     const QImage unfocused = view->list()->viewport()->grab(row).toImage();
     EXPECT_NE(focused, unfocused) << "focus must be visible";
+}
+
+// The ring and the selection's actions agree. The sheet opens with the list
+// focused and, with nothing selected, no row ringed and Open, Delete and Show
+// in Files off; the first Down rings and selects the first row and turns them
+// on. A row selected before the keyboard arrives is the one ringed.
+TEST(ProjectsHubViewTest, TheRingAndTheSelectionsActionsAgree) {
+    QTemporaryDir dir;
+    vantorel::core::DatabaseService store;
+    store.open(dir.filePath(QStringLiteral("store.db")));
+    saveInOrder(store, dir, {"Keynote", "Podcast 12", "Garden talk"});
+    for (const int selectedFirst : {-1, 1}) {
+        SCOPED_TRACE(selectedFirst);
+        ProjectListViewModel model(&store);
+        QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
+        model.loadProjects();
+        ASSERT_TRUE(loaded.wait(5000));
+        QDialog sheet;
+        auto* layout = new QVBoxLayout(&sheet);
+        auto* view = new ProjectsHubView(model, &sheet);
+        layout->addWidget(view);
+        sheet.resize(620, 420);
+        QListWidget* list = view->list();
+        ASSERT_EQ(list->count(), 3);
+        if (selectedFirst >= 0) list->item(selectedFirst)->setSelected(true);
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+
+        // The rows drawn with a ring: those that change when the focus leaves.
+        const auto ringedRows = [&] {
+            std::vector<QImage> focused;
+            for (int row = 0; row < list->count(); ++row)
+                focused.push_back(
+                    list->viewport()->grab(list->visualItemRect(list->item(row))).toImage());
+            list->clearFocus();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !list->hasFocus(); }));
+            QList<int> ringed;
+            for (int row = 0; row < list->count(); ++row)
+                if (list->viewport()->grab(list->visualItemRect(list->item(row))).toImage() !=
+                    focused[size_t(row)])
+                    ringed << row;
+            list->setFocus(Qt::TabFocusReason);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+            return ringed;
+        };
+        const auto actionsOn = [&] {
+            return QList<bool>{view->openButton()->isEnabled(), view->deleteButton()->isEnabled(),
+                               view->revealButton()->isEnabled()};
+        };
+        const bool chosen = selectedFirst >= 0;
+        EXPECT_EQ(ringedRows(), chosen ? QList<int>{selectedFirst} : QList<int>{});
+        EXPECT_EQ(list->currentRow(), selectedFirst);
+        EXPECT_EQ(actionsOn(), QList<bool>(3, chosen));
+        if (chosen) continue;
+
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentRow(), 0);
+        EXPECT_EQ(model.selectedIds(), QSet<QUuid>{model.projects()[0].id});
+        EXPECT_EQ(ringedRows(), QList<int>{0});
+        EXPECT_EQ(actionsOn(), QList<bool>(3, true));
+    }
 }
