@@ -86,3 +86,36 @@ TEST_F(LogoPickerTest, AnImageTheExportCannotUseIsRefusedWithASentence) {
         EXPECT_EQ(editor.logoPath(), kept);
     }
 }
+
+// Every kind of picture the pickers offer, and WebP, is taken by both pickers
+// as the export will take it: its size is read, the logo editor shows it.
+TEST_F(LogoPickerTest, EveryOfferedPictureKindAndWebPIsTaken) {
+    for (const char* suffix : {"png", "jpg", "gif", "tiff", "tif", "webp"}) {
+        SCOPED_TRACE(suffix);
+        const QString path = userPath(QStringLiteral("logo.") + QLatin1String(suffix));
+        QString error;
+        ASSERT_TRUE(vantorel::testing::runFFmpeg({"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                                                  "color=red:s=64x32", "-frames:v", "1", path},
+                                                 &error))
+            << error.toStdString();
+        const auto problem = LogoImageCheck::check(path);
+        EXPECT_FALSE(problem.has_value())
+            << (problem ? LogoImageCheck::pickerSentence(*problem).toStdString() : std::string());
+
+        BrandKitViewModel editor(store_);
+        editor.setFileChooser(chooser());
+        answers_ = {path};
+        editor.uploadLogo();
+        EXPECT_FALSE(editor.uploadError().has_value()) << editor.uploadError()->toStdString();
+        EXPECT_EQ(editor.logoPath(), path);
+        EXPECT_DOUBLE_EQ(editor.logoAspectRatio(), 2.0) << "the picture itself was read";
+
+        BrandKitSettingsViewModel tab(store_);
+        tab.setFileChooser(chooser());
+        answers_ = {path};
+        tab.importLogo();
+        EXPECT_FALSE(tab.assetError().has_value()) << tab.assetError()->toStdString();
+        ASSERT_TRUE(tab.brandKit().logoPath);
+        EXPECT_FALSE(LogoImageCheck::check(*tab.brandKit().logoPath).has_value());
+    }
+}

@@ -307,6 +307,45 @@ TEST(ClipCardTest, InlinePlayerDrawsFramesAndPausesMutesAndSeeks) {
     EXPECT_FALSE(seek->isVisible());
 }
 
+// A phone recording tagged to be shown turned plays upright in the card, as
+// its thumbnail and export show it: the corners of the card's picture are
+// those of ffmpeg's upright frame.
+TEST(ClipCardTest, ARotatedRecordingPlaysUprightInline) {
+    QTemporaryDir dir;
+    const QString stored = vantorel::testing::makeQuadrantVideo(dir.filePath("stored.mp4"));
+    const QString phone =
+        vantorel::testing::rotatedCopy(stored, dir.filePath(QStringLiteral("phone.mp4")), 90);
+    ASSERT_FALSE(phone.isEmpty());
+    const QImage upright = vantorel::testing::grabFrame(phone, 0.5);
+    ASSERT_EQ(upright.size(), QSize(180, 320));
+    const auto corners = [](const QImage& picture) {
+        QStringList names;
+        for (const QPointF& at :
+             {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.75, 0.75), QPointF(0.25, 0.75)})
+            names << vantorel::testing::quadrantColourName(
+                picture.pixelColor(int(at.x() * picture.width()), int(at.y() * picture.height())));
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+
+    ClipCard card(sampleClip(0.0, 2.5), phone, false, false, {});
+    card.show();
+    card.setInlinePlaying(true);
+    ASSERT_TRUE(card.isInlinePlaying()) << card.playbackError().toStdString();
+    auto* frames = card.findChild<players::VideoFrameHook*>();
+    ASSERT_NE(frames, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames->hasFrame(); }, 15000))
+        << card.playbackError().toStdString();
+    auto* picture = card.findChild<QWidget*>(QStringLiteral("clipCard.picture"));
+    ASSERT_NE(picture, nullptr);
+    const QImage shown = picture->grab().toImage();
+    EXPECT_EQ(corners(shown), corners(upright))
+        << "the card's picture is saved as " << dir.filePath("clip-card-phone.png").toStdString();
+    if (HasFailure()) {
+        dir.setAutoRemove(false);
+        shown.save(dir.filePath(QStringLiteral("clip-card-phone.png")));
+    }
+}
+
 TEST(ClipCardTest, InlinePlaybackPlaysTheRangeOnOneCardOnly) {
     QTemporaryDir dir;
     vantorel::testing::VideoFixture fixture;

@@ -1,14 +1,19 @@
 #include "players/video_frame_hook.h"
 
+#include "core/cancellation.h"
+#include "media/media_probes.h"
+
 #include <QMediaPlayer>
 #include <QMutex>
 #include <QPainter>
 #include <QThreadPool>
+#include <QTransform>
 #include <QVideoFrame>
 #include <QVideoSink>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace vantorel::players {
 
@@ -25,7 +30,63 @@ struct VideoFrameHook::Flow {
     LiveAdjustmentParameters parameters;
     quint64 generation = 0;
     FrameCounts counts;
+    // The file the player plays, and the quarter turns its picture is shown
+    // turned by, read once per file on the worker.
+    QString source;
+    QString turnedSource;
+    int turn = 0;
+    core::CancellationToken closingToken;
 };
+
+namespace {
+
+// A phone stores its picture as the sensor saw it and tags the turn that
+// shows it upright; the exports, thumbnails and frame grabs (ffmpeg) turn it
+// before anything else, and so must every player surface. Qt's ffmpeg
+// backend hands the frames on as stored, with no rotation of their own; a
+// backend that turns them itself marks the frame, and toImage() turns it.
+QImage upright(const QImage& stored, int counterClockwise) {
+    const int quarter = ((counterClockwise % 360) + 360) % 360;
+    if (stored.isNull() || quarter == 0) return stored;
+    return stored.transformed(QTransform().rotate(-quarter));
+}
+
+QString localPath(const QMediaPlayer* player) {
+    if (!player) return {};
+    const QUrl url = player->source();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+}  // namespace
+
+VideoFrameHook::Turn VideoFrameHook::sourceTurn() {
+    Turn turn;
+    {
+        QMutexLocker lock(&flow_->mutex);
+        turn.source = flow_->source;
+        if (flow_->source == flow_->turnedSource) {
+            turn.degrees = flow_->turn;
+            return turn;
+        }
+    }
+    if (!turn.source.isEmpty()) {
+        try {
+            // ffprobe's display matrix angle: counter-clockwise degrees.
+            turn.degrees = static_cast<int>(
+                std::lround(media::probeMedia(turn.source, flow_->closingToken).rotation / 90.0) *
+                90);
+        } catch (const std::exception&) {
+            // Unreadable here means unreadable to the player too: shown as stored.
+            turn.degrees = 0;
+        }
+    }
+    QMutexLocker lock(&flow_->mutex);
+    if (flow_->source == turn.source) {
+        flow_->turnedSource = turn.source;
+        flow_->turn = turn.degrees;
+    }
+    return turn;
+}
 
 VideoFrameHook::VideoFrameHook(QObject* parent)
     : QObject(parent), flow_(std::make_unique<Flow>()), sink_(new QVideoSink(this)) {
@@ -44,15 +105,27 @@ VideoFrameHook::~VideoFrameHook() {
         flow_->closing = true;
         flow_->waiting = QVideoFrame();
     }
+    flow_->closingToken.cancel();
     // The conversion in flight posts to this object: let it finish first.
     flow_->pool.waitForDone();
 }
 
 void VideoFrameHook::attach(QMediaPlayer* player) {
-    if (player_ && player_ != player && player_->videoSink() == sink_)
-        player_->setVideoSink(nullptr);
+    if (player_ && player_ != player) {
+        if (player_->videoSink() == sink_) player_->setVideoSink(nullptr);
+        disconnect(player_, &QMediaPlayer::sourceChanged, this, nullptr);
+    }
+    if (player && player != player_)
+        connect(player, &QMediaPlayer::sourceChanged, this, &VideoFrameHook::noteSource);
     player_ = player;
+    noteSource();
     if (player_) player_->setVideoSink(sink_);
+}
+
+void VideoFrameHook::noteSource() {
+    const QString source = localPath(player_);
+    QMutexLocker lock(&flow_->mutex);
+    flow_->source = source;
 }
 
 void VideoFrameHook::setAdjustments(const treatments::VideoAdjustments& adjustments) {
@@ -113,31 +186,50 @@ void VideoFrameHook::startConversion(const QVideoFrame& frame) {
     const LiveAdjustmentParameters parameters = flow.parameters;
     const quint64 generation = flow.generation;
     flow.pool.start([this, frame, parameters, generation] {
-        const QImage raw = frame.toImage();
+        // A backend that turned the frame itself says so, and toImage() turns it.
+        const bool turnedAlready = frame.rotationAngle() != QVideoFrame::Rotation0;
+        const std::optional<Turn> turn =
+            turnedAlready ? std::nullopt : std::optional<Turn>(sourceTurn());
+        const QImage raw = upright(frame.toImage(), turn ? turn->degrees : 0);
         const QImage graded = raw.isNull() ? QImage() : applyLiveAdjustments(raw, parameters);
         {
             QMutexLocker lock(&flow_->mutex);
             ++flow_->counts.converted;
         }
+        const std::optional<QString> turnedFor =
+            turn ? std::optional<QString>(turn->source) : std::nullopt;
         QMetaObject::invokeMethod(
-            this, [this, raw, graded, generation] { onConverted(raw, graded, generation); },
+            this,
+            [this, frame, raw, graded, generation, turnedFor] {
+                onConverted(frame, raw, graded, generation, turnedFor);
+            },
             Qt::QueuedConnection);
     });
 }
 
-void VideoFrameHook::onConverted(const QImage& raw, const QImage& graded, quint64 generation) {
+void VideoFrameHook::onConverted(const QVideoFrame& frame, const QImage& raw, const QImage& graded,
+                                 quint64 generation, const std::optional<QString>& turnedFor) {
     bool regradeHere = false;
     {
         QMutexLocker lock(&flow_->mutex);
         flow_->counts.inFlight -= 1;
         flow_->inFlight = false;
         regradeHere = generation != flow_->generation;
-        if (!raw.isNull()) ++flow_->counts.shown;
+        // A player may hand on the first frame of a new file before it
+        // announces the file: a frame turned for the file before is turned
+        // again, unless a newer one waits.
+        const QString playing = localPath(player_);
+        const bool turnedForAnother = turnedFor && *turnedFor != playing;
+        if (turnedForAnother) flow_->source = playing;
         if (flow_->waiting.isValid() && !flow_->closing) {
             const QVideoFrame next = flow_->waiting;
             flow_->waiting = QVideoFrame();
             startConversion(next);
+        } else if (turnedForAnother && !flow_->closing) {
+            startConversion(frame);
         }
+        if (turnedForAnother) return;
+        if (!raw.isNull()) ++flow_->counts.shown;
     }
     if (raw.isNull()) return;
     raw_ = raw;

@@ -9,6 +9,7 @@
 #include <QRectF>
 
 #include <memory>
+#include <optional>
 
 #include <QMediaPlayer>
 class QPainter;
@@ -18,8 +19,9 @@ class QVideoSink;
 namespace vantorel::players {
 
 // Receives a player's frames through a video sink and keeps the latest one,
-// graded by the live adjustments. The player views draw from it. A player has
-// one video output, so the hook attached last is the one that shows it.
+// upright and graded by the live adjustments. The player views draw from it.
+// A player has one video output, so the hook attached last is the one that
+// shows it.
 //
 // The player's renderer hands frames in on its own thread, at the video's
 // rate, whether or not the GUI thread keeps up. So at most one frame is
@@ -73,8 +75,19 @@ private:
     void takeFrame(const QVideoFrame& frame);
     // Starts converting `frame` on the worker; the flow's lock is held.
     void startConversion(const QVideoFrame& frame);
-    // GUI thread: a converted picture arrived.
-    void onConverted(const QImage& raw, const QImage& graded, quint64 generation);
+    // GUI thread: the attached player's file changed (or the player did).
+    void noteSource();
+    // Worker: the counter-clockwise degrees (a multiple of 90) the player's
+    // file is shown turned by, read once per file, and the file it is for.
+    struct Turn {
+        QString source;
+        int degrees = 0;
+    };
+    Turn sourceTurn();
+    // GUI thread: a converted picture arrived, turned for the file
+    // `turnedFor` (none: the frame came turned).
+    void onConverted(const QVideoFrame& frame, const QImage& raw, const QImage& graded,
+                     quint64 generation, const std::optional<QString>& turnedFor);
 
     std::unique_ptr<Flow> flow_;
     QPointer<QMediaPlayer> player_;

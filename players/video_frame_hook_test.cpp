@@ -1,10 +1,13 @@
 #include "players/video_frame_hook.h"
 
 #include "players/live_adjustments.h"
+#include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QMediaPlayer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVideoFrame>
 #include <QVideoFrameFormat>
@@ -99,6 +102,52 @@ TEST(VideoFrameHookTest, GoesWhileAFrameIsInFlight) {
         hook->sink()->setVideoFrame(solidFrame(colourOf(round + 1), {640, 360}));
         hook.reset();
         QCoreApplication::processEvents();
+    }
+}
+
+// The colours at the centres of a picture's four quarters, clockwise from
+// the top left.
+QStringList cornerColours(const QImage& picture) {
+    QStringList names;
+    for (const QPointF& at :
+         {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.75, 0.75), QPointF(0.25, 0.75)})
+        names << testing::quadrantColourName(
+            picture.pixelColor(int(at.x() * picture.width()), int(at.y() * picture.height())));
+    return names;
+}
+
+// A phone recording stores its picture lying down and tags the turn that
+// shows it upright. A player's frames reach the surfaces turned as ffmpeg
+// turns them for a thumbnail or an export, for every quarter turn; a file
+// with no turn is shown as stored.
+TEST(VideoFrameHookTest, APlayersPictureIsUprightWhateverTurnItsFileIsTaggedWith) {
+    QTemporaryDir dir;
+    const QString stored = testing::makeQuadrantVideo(dir.filePath("stored.mp4"));
+    ASSERT_FALSE(stored.isEmpty());
+    for (const int degrees : {0, 90, 180, 270}) {
+        SCOPED_TRACE(degrees);
+        const QString tagged =
+            degrees == 0
+                ? stored
+                : testing::rotatedCopy(
+                      stored, dir.filePath(QStringLiteral("turned%1.mp4").arg(degrees)), degrees);
+        ASSERT_FALSE(tagged.isEmpty());
+        const QImage upright = testing::grabFrame(tagged, 0.5);
+        ASSERT_FALSE(upright.isNull());
+        ASSERT_EQ(upright.size(), degrees % 180 ? QSize(180, 320) : QSize(320, 180));
+
+        QMediaPlayer player;  // no sound output: the picture is what is looked at
+        VideoFrameHook hook;
+        hook.attach(&player);
+        player.setSource(QUrl::fromLocalFile(tagged));
+        player.play();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return hook.hasFrame(); }, 15000))
+            << player.errorString().toStdString();
+        const QImage shown = hook.currentFrame();
+        EXPECT_EQ(shown.size(), upright.size());
+        EXPECT_EQ(cornerColours(shown).join(' ').toStdString(),
+                  cornerColours(upright).join(' ').toStdString());
+        player.stop();
     }
 }
 

@@ -72,8 +72,9 @@ public:
         } else if (option.state & QStyle::State_MouseOver) {
             p->fillPath(background, DS::controlHover());
         }
-        // The keyboard's row: a ring of its own, so Up and Down show where
-        // they are even before anything is selected.
+        // The keyboard's row: a ring of its own, so the row reached shows
+        // also where it is not selected (Ctrl with an arrow moves the
+        // keyboard without selecting).
         if ((option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus()) {
             p->setPen(QPen(DS::accent(), 2.5));
             p->setBrush(Qt::NoBrush);
@@ -150,10 +151,34 @@ public:
     }
 };
 
+// The list takes the keyboard without choosing a row for the user. Qt makes
+// the first row current when a list without a current row gets the focus,
+// and the rows draw the current row's ring; with nothing selected that ring
+// looked like a selection while Open, Delete and Show in Files stayed off.
+// So the keyboard starts on the selection, or nowhere: the first Down or Up
+// then selects the first row.
+class ProjectList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        const bool hadRow = currentIndex().isValid();
+        QListWidget::focusInEvent(event);
+        if (hadRow || !currentIndex().isValid()) return;
+        const auto selected = selectedItems();
+        if (selected.isEmpty())
+            selectionModel()->clearCurrentIndex();
+        else
+            selectionModel()->setCurrentIndex(indexFromItem(selected.first()),
+                                              QItemSelectionModel::NoUpdate);
+    }
+};
+
 }  // namespace
 
 ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* parent)
-    : QWidget(parent), viewModel_(viewModel), list_(new QListWidget(this)) {
+    : QWidget(parent), viewModel_(viewModel), list_(new ProjectList(this)) {
     setObjectName(QStringLiteral("vantorel.projectsHub"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -245,12 +270,17 @@ ProjectsHubView::ProjectsHubView(ProjectListViewModel& viewModel, QWidget* paren
     confirmDelete = [this](int count) {
         const QString text = count == 1 ? tr("Delete this project and its clips?")
                                         : tr("Delete %1 projects and their clips?").arg(count);
-        QMessageBox box(QMessageBox::Warning, tr("Delete"), text,
-                        QMessageBox::Cancel | QMessageBox::Yes, this);
+        QMessageBox box(QMessageBox::Warning, tr("Delete"), text, QMessageBox::NoButton, this);
         box.setInformativeText(tr("Your original video files are kept."));
-        box.button(QMessageBox::Yes)->setText(tr("Delete"));
-        box.setDefaultButton(QMessageBox::Cancel);
-        return box.exec() == QMessageBox::Yes;
+        // Buttons of their own, as the other delete questions have: a standard
+        // Yes renamed "Delete" would still be drawn and placed as Yes.
+        QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+        QPushButton* remove = box.addButton(tr("Delete"), QMessageBox::DestructiveRole);
+        // What cannot be undone is never the answer Return gives.
+        box.setDefaultButton(cancel);
+        box.setEscapeButton(cancel);
+        box.exec();
+        return box.clickedButton() == remove;
     };
 
     connect(&viewModel_, &ProjectListViewModel::changed, this, &ProjectsHubView::rebuild);

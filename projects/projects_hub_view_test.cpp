@@ -18,9 +18,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "testing/event_loop.h"
+#include "testing/stock_icon_style.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,73 @@ TEST(ProjectsHubViewTest, RenamesInPlaceAndDeletesOnlyAfterConfirmation) {
     EXPECT_EQ(reported.size(), 2);
     EXPECT_EQ(store.fetchAllProjects().size(), 1u);
     EXPECT_EQ(view.list()->count(), 1);
+}
+
+// The delete question's buttons say "Cancel" and "Delete" in words only, even
+// under a desktop theme that puts its stock pictures (a green mark, a red
+// cross) on standard buttons; Delete is the destructive answer and Return
+// gives Cancel. Only Delete deletes.
+TEST(ProjectsHubViewTest, TheDeleteQuestionsButtonsAreWordsAndReturnKeeps) {
+    const vantorel::testing::ScopedStockIconStyle desktop;
+    QTemporaryDir dir;
+    vantorel::core::DatabaseService store;
+    store.open(dir.filePath(QStringLiteral("store.db")));
+    saveInOrder(store, dir, {"Keynote", "Podcast 12", "Garden talk"});
+    ProjectListViewModel model(&store);
+    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
+    model.loadProjects();
+    ASSERT_TRUE(loaded.wait(5000));
+    ProjectsHubView view(model);
+    view.resize(620, 420);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+
+    const struct {
+        const char* answer;  // "Return", or the text of the button clicked
+        size_t left;         // projects left afterwards
+    } cases[] = {{"Return", 3}, {"Cancel", 3}, {"Delete", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        view.list()->clearSelection();
+        view.list()->item(0)->setSelected(true);
+        ASSERT_EQ(model.selectedIds().size(), 1);
+        QStringList buttons;
+        QString byReturn;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            answer.stop();
+            for (QAbstractButton* button : box->buttons()) {
+                buttons << QStringLiteral("%1 icon=%2 role=%3 standard=%4")
+                               .arg(button->text())
+                               .arg(!button->icon().isNull())
+                               .arg(int(box->buttonRole(button)))
+                               .arg(int(box->standardButton(button)));
+            }
+            byReturn = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (QString::fromLatin1(c.answer) == QLatin1String("Return")) {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus && box->isAncestorOf(focus) ? focus : box, Qt::Key_Return);
+            } else {
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == QLatin1String(c.answer)) button->click();
+            }
+            if (box->isVisible()) box->reject();
+        });
+        answer.start();
+        view.deleteSelected();
+        buttons.sort();
+        EXPECT_EQ(buttons.join(QLatin1String(" | ")).toStdString(),
+                  QStringLiteral("Cancel icon=0 role=%1 standard=0 | Delete icon=0 role=%2 "
+                                 "standard=0")
+                      .arg(int(QMessageBox::RejectRole))
+                      .arg(int(QMessageBox::DestructiveRole))
+                      .toStdString());
+        EXPECT_EQ(byReturn, QStringLiteral("Cancel"));
+        EXPECT_EQ(store.fetchAllProjects().size(), c.left);
+    }
 }
 
 // A failed project says why in its row and offers Retry Analysis, which hands
@@ -377,8 +446,8 @@ TEST(ProjectsHubViewTest, AStoreThatCannotBeReadIsNeverShownAsAnEmptyLibrary) {
 }
 
 // The keyboard alone runs the hub: the sheet opens with the list focused and
-// its focus drawn, Up and Down move along the rows and Return opens the row
-// reached.
+// no row chosen, the first Down or Up selects the first row, the arrows move
+// along the rows from there and Return opens the row reached.
 TEST(ProjectsHubViewTest, ArrowsMoveAlongTheListAndReturnOpensTheRowReached) {
     QTemporaryDir dir;
     vantorel::core::DatabaseService store;
@@ -397,12 +466,14 @@ TEST(ProjectsHubViewTest, ArrowsMoveAlongTheListAndReturnOpensTheRowReached) {
         const char* opened;
     };
     const Case cases[] = {
-        {"Return at once", {}, "Garden talk"},
-        {"one down", {Qt::Key_Down}, "Podcast 12"},
-        {"two down", {Qt::Key_Down, Qt::Key_Down}, "Keynote"},
-        {"down, down, up", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, "Podcast 12"},
+        {"Return at once: nothing is chosen", {}, ""},
+        {"one down", {Qt::Key_Down}, "Garden talk"},
+        {"two down", {Qt::Key_Down, Qt::Key_Down}, "Podcast 12"},
+        {"three down", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, "Keynote"},
+        {"down, down, up", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}, "Garden talk"},
         {"past the end", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}, "Keynote"},
         {"up at the top", {Qt::Key_Up}, "Garden talk"},
+        {"up, down", {Qt::Key_Up, Qt::Key_Down}, "Podcast 12"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,7 +505,8 @@ TEST(ProjectsHubViewTest, ArrowsMoveAlongTheListAndReturnOpensTheRowReached) {
 }
 
 // The row holding the keyboard focus looks different from the others, also
-// before anything is selected, and stops looking so when focus leaves.
+// where it is not selected (Ctrl with an arrow moves without selecting), and
+// stops looking so when focus leaves.
 TEST(ProjectsHubViewTest, TheFocusedRowIsDrawnAsFocused) {
     QTemporaryDir dir;
     vantorel::core::DatabaseService store;
@@ -453,6 +525,8 @@ TEST(ProjectsHubViewTest, TheFocusedRowIsDrawnAsFocused) {
     sheet.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
     ASSERT_TRUE(QTest::qWaitFor([&] { return view->list()->hasFocus(); }));
+    QTest::keyClick(view->list(), Qt::Key_Down, Qt::ControlModifier);
+    ASSERT_EQ(view->list()->currentRow(), 0);
     ASSERT_TRUE(model.selectedIds().isEmpty());
     const QRect row = view->list()->visualItemRect(view->list()->item(0));
     const QImage focused = view->list()->viewport()->grab(row).toImage();
@@ -463,4 +537,67 @@ TEST(ProjectsHubViewTest, TheFocusedRowIsDrawnAsFocused) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->list()->hasFocus(); }));
     const QImage unfocused = view->list()->viewport()->grab(row).toImage();
     EXPECT_NE(focused, unfocused) << "focus must be visible";
+}
+
+// The ring and the selection's actions agree. The sheet opens with the list
+// focused and, with nothing selected, no row ringed and Open, Delete and Show
+// in Files off; the first Down rings and selects the first row and turns them
+// on. A row selected before the keyboard arrives is the one ringed.
+TEST(ProjectsHubViewTest, TheRingAndTheSelectionsActionsAgree) {
+    QTemporaryDir dir;
+    vantorel::core::DatabaseService store;
+    store.open(dir.filePath(QStringLiteral("store.db")));
+    saveInOrder(store, dir, {"Keynote", "Podcast 12", "Garden talk"});
+    for (const int selectedFirst : {-1, 1}) {
+        SCOPED_TRACE(selectedFirst);
+        ProjectListViewModel model(&store);
+        QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
+        model.loadProjects();
+        ASSERT_TRUE(loaded.wait(5000));
+        QDialog sheet;
+        auto* layout = new QVBoxLayout(&sheet);
+        auto* view = new ProjectsHubView(model, &sheet);
+        layout->addWidget(view);
+        sheet.resize(620, 420);
+        QListWidget* list = view->list();
+        ASSERT_EQ(list->count(), 3);
+        if (selectedFirst >= 0) list->item(selectedFirst)->setSelected(true);
+        sheet.show();
+        sheet.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+
+        // The rows drawn with a ring: those that change when the focus leaves.
+        const auto ringedRows = [&] {
+            std::vector<QImage> focused;
+            for (int row = 0; row < list->count(); ++row)
+                focused.push_back(
+                    list->viewport()->grab(list->visualItemRect(list->item(row))).toImage());
+            list->clearFocus();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !list->hasFocus(); }));
+            QList<int> ringed;
+            for (int row = 0; row < list->count(); ++row)
+                if (list->viewport()->grab(list->visualItemRect(list->item(row))).toImage() !=
+                    focused[size_t(row)])
+                    ringed << row;
+            list->setFocus(Qt::TabFocusReason);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return list->hasFocus(); }));
+            return ringed;
+        };
+        const auto actionsOn = [&] {
+            return QList<bool>{view->openButton()->isEnabled(), view->deleteButton()->isEnabled(),
+                               view->revealButton()->isEnabled()};
+        };
+        const bool chosen = selectedFirst >= 0;
+        EXPECT_EQ(ringedRows(), chosen ? QList<int>{selectedFirst} : QList<int>{});
+        EXPECT_EQ(list->currentRow(), selectedFirst);
+        EXPECT_EQ(actionsOn(), QList<bool>(3, chosen));
+        if (chosen) continue;
+
+        QTest::keyClick(list, Qt::Key_Down);
+        EXPECT_EQ(list->currentRow(), 0);
+        EXPECT_EQ(model.selectedIds(), QSet<QUuid>{model.projects()[0].id});
+        EXPECT_EQ(ringedRows(), QList<int>{0});
+        EXPECT_EQ(actionsOn(), QList<bool>(3, true));
+    }
 }

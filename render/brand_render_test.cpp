@@ -185,3 +185,35 @@ TEST_F(BrandRenderTest, LogoAndCallToActionLandWhereTheKitPlacesThem) {
         EXPECT_FALSE(c.blue() > 200 && c.red() < 60);
     }
 }
+
+// A TIFF or WebP logo, as a user's design tool saves it, is drawn into the
+// export where the kit places it, as a PNG is.
+TEST_F(BrandRenderTest, TiffAndWebPLogosAreDrawnIntoTheExport) {
+    for (const char* suffix : {"tiff", "webp"}) {
+        SCOPED_TRACE(suffix);
+        const QString path = dir_.filePath(QStringLiteral("logo.") + QLatin1String(suffix));
+        QString error;
+        ASSERT_TRUE(fx::runFFmpeg({"-y", "-loglevel", "error", "-f", "lavfi", "-i",
+                                   "color=red:s=64x32", "-frames:v", "1", path},
+                                  &error))
+            << error.toStdString();
+        BrandKit kit = BrandKit::makeDefault();
+        kit.logoPath = path;
+        kit.watermarkPosition = WatermarkPosition::topLeft;
+        kit.watermarkOpacity = 1.0;
+        const auto logo = kit.logoWatermarkConfig();
+        ASSERT_TRUE(logo);
+
+        ClipRenderRequest r = request(QStringLiteral("branded_%1.mp4").arg(suffix));
+        r.watermark = logo;
+        exportClip(r);
+        const QImage frame = fx::grabFrame(r.outputPath, 1.0);
+        ASSERT_EQ(frame.size(), QSize(360, 640));
+        // Logo: 0.15 × 360 = 54 px wide, 27 high, at 10, 10; the picture elsewhere.
+        const QColor logoPixel = frame.pixelColor(10 + 27, 10 + 13);
+        EXPECT_GT(logoPixel.red(), 200);
+        EXPECT_LT(logoPixel.blue(), 60);
+        const QColor elsewhere = frame.pixelColor(180, 320);
+        EXPECT_FALSE(elsewhere.red() > 200 && elsewhere.blue() < 60);
+    }
+}

@@ -9,6 +9,7 @@ PACKAGES=(
   # Qt
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6svgwidgets6
   libqt6multimediawidgets6 qtkeychain-qt6-dev qt6-qpa-plugins
+  qt6-image-formats-plugins  # TIFF and WebP pictures: logos, call-to-action images
   gstreamer1.0-libav gstreamer1.0-plugins-good gstreamer1.0-plugins-base
   # store
   libsqlite3-dev sqlite3

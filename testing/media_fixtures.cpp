@@ -348,12 +348,39 @@ double probeDuration(const QString& path) {
     }
 }
 
-QString rotatedCopy(const QString& source, const QString& path) {
-    if (!runFFmpeg({"-i", source, "-c", "copy", "-metadata:s:v", "rotate=90", "-y", path})) {
+QString rotatedCopy(const QString& source, const QString& path, int degrees) {
+    if (!runFFmpeg({"-i", source, "-c", "copy", "-metadata:s:v",
+                    QStringLiteral("rotate=%1").arg(degrees), "-y", path})) {
         ADD_FAILURE() << "cannot tag " << source.toStdString() << " as turned";
         return {};
     }
     return path;
+}
+
+QString makeQuadrantVideo(const QString& path, int width, int height, double seconds) {
+    // Red where left and top, green where right and top, blue where bottom
+    // (and red again where right), white where right and bottom.
+    const QString quarters = QStringLiteral(
+        "geq=r='255*(lt(X,W/2)*lt(Y,H/2)+gte(X,W/2)*gte(Y,H/2))':g='255*gte(X,W/2)':"
+        "b='255*gte(Y,H/2)'");
+    VideoFixture spec;
+    spec.seconds = seconds;
+    spec.width = width;
+    spec.height = height;
+    spec.withAudio = false;
+    spec.pattern = QStringLiteral("color");
+    spec.outputArguments = {QStringLiteral("-vf"), quarters};
+    return makeVideo(path, spec);
+}
+
+QString quadrantColourName(const QColor& colour) {
+    const bool r = colour.red() > 160, g = colour.green() > 160, b = colour.blue() > 160;
+    const bool rDark = colour.red() < 90, gDark = colour.green() < 90, bDark = colour.blue() < 90;
+    if (r && gDark && bDark) return QStringLiteral("red");
+    if (g && rDark && bDark) return QStringLiteral("green");
+    if (b && rDark && gDark) return QStringLiteral("blue");
+    if (r && g && b) return QStringLiteral("white");
+    return QStringLiteral("other");
 }
 
 QString bakedCopy(const QString& turned, const QString& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -100,8 +101,16 @@ bool runFFmpeg(const QStringList& arguments, QString* errorText = nullptr);
 double probeDuration(const QString& path);
 
 // A phone video's way of standing upright: a copy of `source` whose picture is
-// stored as it is and tagged to be shown turned by 90 degrees.
-QString rotatedCopy(const QString& source, const QString& path);
+// stored as it is and tagged to be shown turned by `degrees` (90, 180, 270).
+QString rotatedCopy(const QString& source, const QString& path, int degrees = 90);
+// A silent H.264 MP4 whose picture is four solid quarters, red top left,
+// green top right, blue bottom left and white bottom right: which way up a
+// picture is shown reads off its corners.
+QString makeQuadrantVideo(const QString& path, int width = 320, int height = 180,
+                          double seconds = 3.0);
+// The colour of those four a pixel is nearest to: "red", "green", "blue",
+// "white", or "other" for none of them.
+QString quadrantColourName(const QColor& colour);
 // A copy of a turned video with the turn baked into its picture (re-encoded,
 // nearly lossless, no rotation left).
 QString bakedCopy(const QString& turned, const QString& path);

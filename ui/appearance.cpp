@@ -202,6 +202,9 @@ void Theme::install() {
 }
 
 QString Theme::styleSheet(double opacity) {
+    // The buttons of every question say what they do in words only: an X11
+    // desktop theme adds its stock pictures to the standard ones, a green
+    // mark that makes "Delete" look like OK and a red cross on "Cancel".
     const QString tpl = QStringLiteral(R"(
 QToolTip { color: %2; background: %3; border: 1px solid %4; border-radius: 6px; padding: 4px 8px; }
 QPushButton { color: %2; background: %3; border: 1px solid %4; border-radius: 8px;
@@ -254,6 +257,7 @@ QMenu::separator { height: 1px; background: %4; margin: 4px 8px; }
 QMenuBar { background: %1; color: %2; }
 QMenuBar::item:selected { background: %7; border-radius: 5px; }
 QMessageBox { background: %1; }
+QDialogButtonBox { dialogbuttonbox-buttons-have-icons: 0; }
 )");
     QColor hoverAccent = DS::accent().lighter(112);
     QColor disabled = DS::textSecondary();
