@@ -306,7 +306,7 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
                 "stop_duration=%2,trim=duration=%2,setpts=PTS-STARTPTS[vheld];")
                 .arg(heldInput)
                 .arg(core::fixed(g.heldPictureSeconds, 6))
-                .arg(std::max(g.heldPictureRate, 1));
+                .arg(core::shortest(g.heldPictureRate >= 1.0 ? g.heldPictureRate : 30.0));
         graphText = held + QString(graphText).replace(QLatin1String("[0:v]"), "[vheld]");
         command.loggedGraph =
             held + QString(command.loggedGraph).replace(QLatin1String("[0:v]"), "[vheld]");

@@ -37,7 +37,7 @@ struct RenderGeometry {
     double heldPictureSeconds = 0.0;
     // The rate the held still is repeated at: its own can be a frame per
     // minute (a slide made to last as long as the talk over it).
-    int heldPictureRate = 30;
+    double heldPictureRate = 30.0;
 };
 
 RenderGeometry planRenderGeometry(const ClipRenderRequest& request, media::VideoSize source,

@@ -173,6 +173,10 @@ void prepareBorder(const ClipRenderRequest& request, const RenderGeometry& g, co
         o.borderLine = BorderLine{border.scaledWidth(g.outH), borderFilterColor(border.colorHex)};
 }
 
+// The source rates a held still keeps; outside them it is held at 30.
+constexpr double kSlowestHeldRate = 10.0;
+constexpr double kFastestHeldRate = 120.0;
+
 // Where the source's picture, its whole length and its sound end, in
 // seconds from the clip's start; 0 for what it does not have or say. A
 // still's picture is held as long as the source lasts.
@@ -257,7 +261,13 @@ ExportFailure::ExpectedLength renderPicture(const ClipRenderRequest& request,
         const double range = std::max(request.endTime - request.startTime, 0.1);
         g.heldPictureSeconds =
             std::max(ends.source > 0.0 ? std::min(range, ends.source) : range, 0.1);
-        g.heldPictureRate = request.settings.frameRate > 0 ? request.settings.frameRate : 30;
+        // The export's rate, else the source's where it is a camera's; a
+        // slide's own (one frame in 20 s) would make a clip of no frames.
+        const double sourceRate = media::probeFrameRate(request.sourcePath);
+        g.heldPictureRate = request.settings.frameRate > 0 ? request.settings.frameRate
+                            : sourceRate >= kSlowestHeldRate && sourceRate <= kFastestHeldRate
+                                ? sourceRate
+                                : 30.0;
         qCInfo(lcFFmpeg).noquote()
             << QStringLiteral("[FFmpeg] The source's picture is one still: held for %1s")
                    .arg(core::fixed(g.heldPictureSeconds, 2));
