@@ -1,6 +1,8 @@
 // Montage figures: decoding and beat-tracking a 3-minute song, and rendering
 // a 30 s montage of ten cross-faded segments of a 60 s 1280x720 source to
-// 1080x1920. Prints the times.
+// 1080x1920, then the same segments joined by hard cuts. Prints the times,
+// and whether the hard-cut montage was saved.
+#include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
 #include "montage/beat_grid.h"
 #include "montage/montage_render.h"
@@ -72,6 +74,18 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         std::fprintf(stderr, "render failed: %s\n", error.what());
         return 1;
+    }
+
+    for (auto& segment : request.plan.segments)
+        segment.transitionIn = segment.transitionOut = montage::Transition::hardCut;
+    request.output = dir.filePath("hard cuts.mp4");
+    timer.restart();
+    try {
+        const auto result = montage::exportMontage(request);
+        std::printf("hard cuts: saved, %.2f s (rendered in %lld ms)\n", result.duration,
+                    timer.elapsed());
+    } catch (const media::FFmpegError& error) {
+        std::printf("hard cuts: refused: %s\n", qPrintable(error.userMessage()));
     }
     return 0;
 }

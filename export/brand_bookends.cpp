@@ -23,6 +23,31 @@ std::optional<QString> bookend(bool enabled, const std::optional<QString>& path)
     return path;
 }
 
+// The joined file as planned. Each part plays after the longer of the
+// picture and the sound before it (a part without sound gets silence as
+// long as it lasts); the last part ends with its picture, where the join
+// stops. The picture is at least the parts' pictures one after the other.
+render::ExportFailure::ExpectedLength joinedLength(const QStringList& parts) {
+    render::ExportFailure::ExpectedLength expected;
+    expected.stretches = static_cast<int>(parts.size());
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const media::MediaInfo info = media::probeMedia(parts[i]);
+        const double picture = info.videoDuration > 0.0 ? info.videoDuration : info.duration;
+        const double sound =
+            info.hasAudio && info.audioDuration > 0.0 ? info.audioDuration : info.duration;
+        const double span = std::max({picture, sound, info.duration});
+        expected.pictureAtLeast += picture;
+        if (i + 1 < parts.size()) {
+            expected.pictureAtMost += span;
+            expected.soundSeconds += span;
+        } else {
+            expected.pictureAtMost += picture;
+            expected.soundSeconds += std::min(picture, sound);
+        }
+    }
+    return expected;
+}
+
 }  // namespace
 
 ExportOverlays resolveExportOverlays(const brandkit::BrandKit& kit) {
@@ -83,8 +108,11 @@ double appendBrandBookends(const QString& path, const brandkit::BrandKit& kit,
                           QDir::toNativeSeparators(path));
     }
     try {
-        const double joined = introSeconds + media::probeDuration(temp) +
-                              (ends.outro ? std::max(media::probeDuration(*ends.outro), 0.0) : 0.0);
+        QStringList parts;
+        if (ends.intro) parts << *ends.intro;
+        parts << temp;
+        if (ends.outro) parts << *ends.outro;
+        const render::ExportFailure::ExpectedLength joined = joinedLength(parts);
         render::concatenateClips(ends.intro, temp, ends.outro, path, settings, token);
         // The joined file is read back like the clip was before it.
         render::ExportFailure::verifyVideo(path, joined);

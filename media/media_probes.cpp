@@ -283,11 +283,23 @@ double probeDuration(const QString& path) {
 }
 
 bool probeIsStillPicture(const QString& path) {
+    // A few pictures and no more; under a sound at least this many times
+    // as long (and a second longer) they are one still.
+    constexpr int kFewPictures = 5;
+    constexpr double kMuchLonger = 4.0;
     try {
-        const QString out = runProbe({"-v", "error", "-select_streams", "v:0", "-read_intervals",
-                                      "%+#2", "-count_packets", "-show_entries",
-                                      "stream=nb_read_packets", "-of", "csv=p=0", path});
-        return out.trimmed() == QLatin1String("1");
+        const QString out =
+            runProbe({"-v", "error", "-select_streams", "v:0", "-read_intervals",
+                      QStringLiteral("%+#%1").arg(kFewPictures + 1), "-count_packets",
+                      "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", path});
+        bool counted = false;
+        const int pictures = out.trimmed().toInt(&counted);
+        if (!counted || pictures < 1 || pictures > kFewPictures) return false;
+        if (pictures == 1) return true;
+        const MediaInfo info = probeMedia(path);
+        const double picture = info.videoDuration > 0.0 ? info.videoDuration : info.duration;
+        const double sound = info.audioDuration > 0.0 ? info.audioDuration : info.duration;
+        return info.hasAudio && sound >= picture * kMuchLonger && sound >= picture + 1.0;
     } catch (const FFmpegError& error) {
         qCInfo(lcFFmpeg).noquote()
             << "[FFmpeg] Picture not counted, taken as moving: " + error.userMessage();

@@ -68,10 +68,11 @@ bool probeHasAudioStream(const QString& path);
 // Throws FFmpegError when ffprobe fails on the file.
 double probeDuration(const QString& path);
 
-// True when the first video stream holds one picture only (a still over a
-// sound track, as a song with its cover or a talk with one slide can be): a
-// read of at most two of its packets finds one. False when the file has no
-// picture or the probe fails.
+// True when the first video stream is one picture held over a sound track
+// (a song with its cover, a talk with one slide): it holds one picture
+// only, or a few (a copy made of one can have two) that last a small part
+// of the sound under them, however their frames are timed. False when the
+// file has no picture or the probe fails.
 bool probeIsStillPicture(const QString& path);
 
 // Nominal frame rate of the first video stream (as MediaInfo::frameRate); 30

@@ -328,8 +328,10 @@ TEST(MediaProbes, ReadsTheProbeAnswer) {
     EXPECT_FALSE(parseMediaInfo("not json").has_value());
 }
 
-// A picture of one frame over a sound is told from a moving one by two
-// packets at most, in MP4 as in Matroska; no picture, or no media, is none.
+// A picture of one frame over a sound is told from a moving one, in MP4 as
+// in Matroska, and so is one of a few frames under a much longer sound (a
+// copy of a still can hold two); a few frames under as long a sound move.
+// No picture, or no media, is none.
 TEST(MediaProbes, APictureOfOneFrameIsAStill) {
     QTemporaryDir dir;
     const QString soundOnly = dir.filePath("sound.m4a");
@@ -343,6 +345,12 @@ TEST(MediaProbes, APictureOfOneFrameIsAStill) {
         {"one frame, MP4", fx::makeVideoWithShortSound(dir.filePath("still.mp4"), 0.04, 3.0), true},
         {"one frame, Matroska", fx::makeVideoWithShortSound(dir.filePath("still.mkv"), 0.04, 3.0),
          true},
+        {"two frames under 10 s of sound, Matroska",
+         fx::makeVideoWithShortSound(dir.filePath("two.mkv"), 0.08, 10.0), true},
+        {"two frames under 10 s of sound, MP4",
+         fx::makeVideoWithShortSound(dir.filePath("two.mp4"), 0.08, 10.0), true},
+        {"five frames under as long a sound",
+         fx::makeVideoWithShortSound(dir.filePath("five.mp4"), 0.2, 0.2), false},
         {"moving", fx::makeVideo(dir.filePath("moving.mp4"), {.seconds = 1.0}), false},
         {"sound only", soundOnly, false},
         {"not media", fx::makeGarbageFile(dir.filePath("garbage.mp4")), false},

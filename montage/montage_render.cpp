@@ -24,6 +24,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <limits>
 
 namespace vantorel::montage {
 
@@ -50,6 +51,42 @@ SegmentPiece lookOf(const MontageSegment& segment, const render::ClipRenderReque
         piece.sourceGain = mix.effectiveSourceGain();
     }
     return piece;
+}
+
+// The montage as planned: its segments joined, each ending on a whole
+// frame; the song's sound for the whole of it, else the source's where its
+// segments have sound. What of a segment lies past the end of the source's
+// picture or sound is not expected of it.
+render::ExportFailure::ExpectedLength montageLength(const QString& source, const MontagePlan& plan,
+                                                    const MontageTimeline::Layout& layout) {
+    render::ExportFailure::ExpectedLength expected;
+    expected.stretches = std::max(static_cast<int>(plan.segments.size()), 1);
+    expected.pictureAtLeast = expected.pictureAtMost = layout.totalDuration;
+    expected.sourceFrame = render::ExportFailure::longestFrame(source);
+    double pictureEnd = 0.0;
+    double soundEnd = 0.0;
+    try {
+        const media::MediaInfo info = media::probeMedia(source);
+        pictureEnd = info.videoDuration > 0.0 ? info.videoDuration : info.duration;
+        if (info.hasAudio) soundEnd = info.audioDuration > 0.0 ? info.audioDuration : info.duration;
+    } catch (const media::FFmpegError& error) {
+        qCWarning(lcMontage).noquote()
+            << "[Montage] Source length unknown, checking the montage's own:"
+            << error.userMessage();
+        pictureEnd = soundEnd = std::numeric_limits<double>::max();
+    }
+    const auto pastEnd = [&](double end) {
+        double missing = 0.0;
+        for (const MontageSegment& segment : plan.segments)
+            missing += std::max(segment.sourceEnd - std::max(segment.sourceStart, end), 0.0);
+        return missing;
+    };
+    expected.pictureAtLeast = std::max(layout.totalDuration - pastEnd(pictureEnd), 0.0);
+    if (plan.hasSong())
+        expected.soundSeconds = layout.totalDuration;
+    else if (soundEnd > 0.0)
+        expected.soundSeconds = std::max(layout.totalDuration - pastEnd(soundEnd), 0.0);
+    return expected;
 }
 
 }  // namespace
@@ -598,7 +635,8 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
         media::runFFmpeg({QStringLiteral("Exporting the montage"), {}}, args,
                          progress ? std::optional<double>(layout.totalDuration) : std::nullopt,
                          progress, token);
-        render::ExportFailure::verifyVideo(partial.path, layout.totalDuration);
+        render::ExportFailure::verifyVideo(partial.path,
+                                           montageLength(request.source, plan, layout));
     } catch (const media::FFmpegError& error) {
         throw render::ExportFailure::translate(error, images);
     }

@@ -171,6 +171,38 @@ TEST_F(MontageRenderTest, CaptionsAreBurnedAndSpeechlessMontagesRenderWithoutThe
     EXPECT_LT(differing(frames[1], frames[2]), 50);
 }
 
+// Every template at its default settings (the export settings' own
+// defaults, the source's frame rate among them; the mode's own cuts and
+// captions) exports its master whole, hard cuts and fades alike.
+TEST_F(MontageRenderTest, EveryTemplateExportsItsMasterAtItsDefaultSettings) {
+    ts::TalkWorld world;
+    ASSERT_FALSE(world.moments.empty());
+    MontageServices services = world.montageServices();
+    const QString folder = world.dir.filePath("exports");
+    services.exportSettings = [folder] {
+        exporting::ExportSettings settings;
+        settings.outputFolder = folder;
+        settings.maxOutputShortEdge = 180;  // small and quick; the length is the defaults'
+        return settings;
+    };
+    for (const MontageMode mode : allMontageModes()) {
+        SCOPED_TRACE(modeInfo(mode).title.toStdString());
+        MontageSession session(world.project(), world.moments, mode, services);
+        session.runAnalysis();
+        ASSERT_TRUE(waitForPhase(session, MontagePhase::review));
+        ASSERT_TRUE(session.plan());
+        ASSERT_FALSE(session.plan()->segments.empty());
+        const auto layout = MontageTimeline::layout(session.plan()->segments);
+        session.exportMasterEdit();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return session.phase() != MontagePhase::exporting; }, 240000));
+        ASSERT_EQ(session.phase(), MontagePhase::done)
+            << session.exportError().value_or(QString()).toStdString();
+        EXPECT_NEAR(vantorel::testing::probeDuration(session.masterPath()), layout.totalDuration,
+                    0.5);
+    }
+}
+
 TEST_F(MontageRenderTest, RefusesAPlanWithoutSegmentsAndReportsFfmpegFailures) {
     const auto& talk = vantorel::testing::analysedTalk();
     QTemporaryDir dir;

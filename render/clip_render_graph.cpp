@@ -298,11 +298,16 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
     if (g.heldPictureSeconds > 0.0) {
         // Every chain that takes the picture of input 0 takes the held still.
         const int heldInput = firstWatermarkInput + static_cast<int>(o.watermarks.size());
-        const QString held = QStringLiteral(
-                                 "[%1:v]tpad=stop_mode=clone:stop_duration=%2,trim=duration=%2,"
-                                 "setpts=PTS-STARTPTS[vheld];")
-                                 .arg(heldInput)
-                                 .arg(core::fixed(g.heldPictureSeconds, 6));
+        // Its first frame alone, repeated at a rate of its own: a picture
+        // of a few frames, or of one frame timed to last, would otherwise
+        // pass through as it is timed.
+        const QString held =
+            QStringLiteral(
+                "[%1:v]trim=end_frame=1,setpts=PTS-STARTPTS,fps=%3,tpad=stop_mode=clone:"
+                "stop_duration=%2,trim=duration=%2,setpts=PTS-STARTPTS[vheld];")
+                .arg(heldInput)
+                .arg(core::fixed(g.heldPictureSeconds, 6))
+                .arg(core::shortest(g.heldPictureRate >= 1.0 ? g.heldPictureRate : 30.0));
         graphText = held + QString(graphText).replace(QLatin1String("[0:v]"), "[vheld]");
         command.loggedGraph =
             held + QString(command.loggedGraph).replace(QLatin1String("[0:v]"), "[vheld]");

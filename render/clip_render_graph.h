@@ -35,6 +35,9 @@ struct RenderGeometry {
     // many seconds, the clip's range as far as the source lasts; 0 for a
     // moving picture.
     double heldPictureSeconds = 0.0;
+    // The rate the held still is repeated at: its own can be a frame per
+    // minute (a slide made to last as long as the talk over it).
+    double heldPictureRate = 30.0;
 };
 
 RenderGeometry planRenderGeometry(const ClipRenderRequest& request, media::VideoSize source,

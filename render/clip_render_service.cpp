@@ -173,49 +173,101 @@ void prepareBorder(const ClipRenderRequest& request, const RenderGeometry& g, co
         o.borderLine = BorderLine{border.scaledWidth(g.outH), borderFilterColor(border.colorHex)};
 }
 
-// The length the finished picture can have: a clip running past the end of
-// its source stops where the source does. It is at least as long as the
-// source's picture lasts from the clip's start (the stream's own length; a
-// still is held as long as the whole source lasts) and at most as long as the
-// source itself.
-struct PictureLength {
-    double atLeast = 0.0;
-    double atMost = 0.0;
+// The source rates a held still keeps; outside them it is held at 30.
+constexpr double kSlowestHeldRate = 10.0;
+constexpr double kFastestHeldRate = 120.0;
+
+// Where the source's picture, its whole length and its sound end, in
+// seconds from the clip's start; 0 for what it does not have or say. A
+// still's picture is held as long as the source lasts.
+struct SourceEnds {
+    double picture = 0.0;
+    double source = 0.0;
+    double sound = 0.0;
 };
 
-PictureLength expectedLength(const ClipRenderRequest& request, double clipDuration,
-                             bool heldStill = false) {
-    double source = 0.0;
-    double picture = 0.0;
+SourceEnds sourceEnds(const ClipRenderRequest& request, bool heldStill) {
+    SourceEnds ends;
     try {
         const media::MediaInfo info = media::probeMedia(request.sourcePath);
-        source = info.duration;
-        picture = !heldStill && info.videoDuration > 0.0 ? info.videoDuration : info.duration;
+        const auto fromStart = [&](double end) {
+            return end > 0.0 ? std::max(end - request.startTime, 0.0) : 0.0;
+        };
+        ends.source = fromStart(info.duration);
+        ends.picture =
+            fromStart(!heldStill && info.videoDuration > 0.0 ? info.videoDuration : info.duration);
+        if (info.hasAudio)
+            ends.sound = fromStart(info.audioDuration > 0.0 ? info.audioDuration : info.duration);
     } catch (const FFmpegError& error) {
         qCWarning(lcFFmpeg).noquote()
             << "[FFmpeg] Source length unknown, checking the clip's own: " + error.userMessage();
     }
-    const auto bound = [&](double end) {
-        return end > 0.0 ? std::min(clipDuration, std::max(end - request.startTime, 0.0))
-                         : clipDuration;
+    return ends;
+}
+
+// The stretches of the clip's time line its picture plays, joined end to
+// end: the kept stretches of its cut plan, its framing windows, or the whole
+// clip.
+std::vector<std::pair<double, double>> playedStretches(const RenderGeometry& g,
+                                                       const ClipRenderRequest& request) {
+    std::vector<std::pair<double, double>> stretches;
+    if (g.useJumpCuts) {
+        for (const auto& kept : *request.keepSegments)
+            stretches.emplace_back(std::max(kept.start, 0.0), std::max(kept.end, kept.start));
+    } else if (g.timelineReframe) {
+        for (const auto& w : g.keptWindows) {
+            const double start = std::max(w.start, 0.0);
+            stretches.emplace_back(start, std::min(std::max(w.end, start + 0.02), g.clipDuration));
+        }
+    }
+    if (stretches.empty()) stretches.emplace_back(0.0, g.clipDuration);
+    return stretches;
+}
+
+// The finished clip as planned: its stretches as far as the source has
+// picture (at least) or lasts (at most), and its sound where the source has
+// sound. A source whose length is unknown is taken to last the whole clip.
+ExportFailure::ExpectedLength expectedLength(const ClipRenderRequest& request,
+                                             const RenderGeometry& g, bool heldStill) {
+    const SourceEnds ends = sourceEnds(request, heldStill);
+    const bool known = ends.source > 0.0 || ends.picture > 0.0;
+    const auto within = [](const std::pair<double, double>& stretch, double end) {
+        return std::max(std::min(stretch.second, end) - stretch.first, 0.0);
     };
-    return {bound(picture), std::max(bound(source), bound(picture))};
+    ExportFailure::ExpectedLength expected;
+    const auto stretches = playedStretches(g, request);
+    expected.stretches = static_cast<int>(stretches.size());
+    expected.sourceFrame = ExportFailure::longestFrame(request.sourcePath);
+    for (const auto& stretch : stretches) {
+        const double whole = stretch.second - stretch.first;
+        expected.pictureAtLeast += known ? within(stretch, ends.picture) : whole;
+        expected.pictureAtMost +=
+            known ? within(stretch, std::max(ends.source, ends.picture)) : whole;
+        if (g.hasAudio) expected.soundSeconds += known ? within(stretch, ends.sound) : whole;
+    }
+    return expected;
 }
 
 // The picture and its soundtrack as the source has it, written to the
-// request's output. Returns the length its picture should have.
-PictureLength renderPicture(const ClipRenderRequest& request,
-                            const core::ProgressCallback& progress,
-                            const core::CancellationToken& token) {
+// request's output. Returns the plan the output is checked against.
+ExportFailure::ExpectedLength renderPicture(const ClipRenderRequest& request,
+                                            const core::ProgressCallback& progress,
+                                            const core::CancellationToken& token) {
     const VideoSize source = probeVideoSize(request.sourcePath);
     const bool hasAudio = probeHasAudioStream(request.sourcePath);
     RenderGeometry g = planRenderGeometry(request, source, hasAudio);
     if (media::probeIsStillPicture(request.sourcePath)) {
+        const SourceEnds ends = sourceEnds(request, /*heldStill=*/true);
+        const double range = std::max(request.endTime - request.startTime, 0.1);
         g.heldPictureSeconds =
-            std::max(expectedLength(request, std::max(request.endTime - request.startTime, 0.1),
-                                    /*heldStill=*/true)
-                         .atMost,
-                     0.1);
+            std::max(ends.source > 0.0 ? std::min(range, ends.source) : range, 0.1);
+        // The export's rate, else the source's where it is a camera's; a
+        // slide's own (one frame in 20 s) would make a clip of no frames.
+        const double sourceRate = media::probeFrameRate(request.sourcePath);
+        g.heldPictureRate = request.settings.frameRate > 0 ? request.settings.frameRate
+                            : sourceRate >= kSlowestHeldRate && sourceRate <= kFastestHeldRate
+                                ? sourceRate
+                                : 30.0;
         qCInfo(lcFFmpeg).noquote()
             << QStringLiteral("[FFmpeg] The source's picture is one still: held for %1s")
                    .arg(core::fixed(g.heldPictureSeconds, 2));
@@ -299,17 +351,7 @@ PictureLength renderPicture(const ClipRenderRequest& request,
                    .arg(request.keepSegments->size())
                    .arg(core::fixed(g.clipDuration, 3), core::fixed(probed, 3));
     }
-    // Crop windows are joined end to end: the clip lasts as long as they do.
-    if (g.timelineReframe && !g.useJumpCuts) {
-        double joined = 0.0;
-        for (const auto& w : g.keptWindows) {
-            const double start = std::max(w.start, 0.0);
-            joined +=
-                std::max(std::min(std::max(w.end, start + 0.02), g.clipDuration) - start, 0.0);
-        }
-        if (joined > 0.0) return expectedLength(request, joined);
-    }
-    return expectedLength(request, g.clipDuration, g.heldPictureSeconds > 0.0);
+    return expectedLength(request, g, g.heldPictureSeconds > 0.0);
 }
 
 void renderAndMix(const ClipRenderRequest& request, const core::ProgressCallback& progress,
@@ -376,8 +418,7 @@ void renderAndMix(const ClipRenderRequest& request, const core::ProgressCallback
 
     const AudioMixPlan plan = planAudioMix(request, probeHasAudioStream(request.sourcePath));
     if (plan.kind == AudioMixPlan::Kind::none) {
-        const PictureLength length = renderPicture(request, progress, token);
-        ExportFailure::verifyVideo(request.outputPath, length.atLeast, length.atMost);
+        ExportFailure::verifyVideo(request.outputPath, renderPicture(request, progress, token));
         output.verified = true;
         return;
     }
@@ -399,7 +440,10 @@ void renderAndMix(const ClipRenderRequest& request, const core::ProgressCallback
             progress(scaled);
         })
                  : core::ProgressCallback{};
-    const PictureLength length = renderPicture(picture, pictureProgress, token);
+    ExportFailure::ExpectedLength expected = renderPicture(picture, pictureProgress, token);
+    // A voice-over over a source without sound is padded to the picture.
+    if (plan.kind == AudioMixPlan::Kind::voiceOver && expected.soundSeconds <= 0.0)
+        expected.soundSeconds = expected.pictureAtLeast;
     token.throwIfCancelled();
     try {
         const core::ProgressCallback mixProgress =
@@ -415,7 +459,7 @@ void renderAndMix(const ClipRenderRequest& request, const core::ProgressCallback
         QFile::remove(request.outputPath);  // never leave a half-mixed clip behind
         throw;
     }
-    ExportFailure::verifyVideo(request.outputPath, length.atLeast, length.atMost);
+    ExportFailure::verifyVideo(request.outputPath, expected);
     output.verified = true;
     if (progress) progress({{}, {}, 1.0});
 }

@@ -188,7 +188,8 @@ TEST(ClipRenderGraph, AStillIsHeldFromAnInputOfItsOwn) {
     EXPECT_LT(args.indexOf("-ss"), args.indexOf("-i"));
     const QString graph = args[args.indexOf("-filter_complex") + 1];
     EXPECT_TRUE(
-        graph.startsWith("[2:v]tpad=stop_mode=clone:stop_duration=30.000000,"
+        graph.startsWith("[2:v]trim=end_frame=1,setpts=PTS-STARTPTS,fps=30,"
+                         "tpad=stop_mode=clone:stop_duration=30.000000,"
                          "trim=duration=30.000000,setpts=PTS-STARTPTS[vheld];"
                          "[vheld]trim=duration=30.000000,"))
         << graph.toStdString();

@@ -6,6 +6,7 @@
 #include "media/ffmpeg_failure.h"
 #include "media/media_logging.h"
 #include "media/media_probes.h"
+#include "media/mp4_sample_table.h"
 
 #include <QFileInfo>
 
@@ -21,6 +22,9 @@ namespace {
 // Below this much room a video that stopped short ran out of it: no export
 // ends a megabyte before a full disk by chance.
 constexpr qint64 kNearlyFullBytes = 1024 * 1024;
+
+// A picture frozen longer than this is no rounding of a stretch's end.
+constexpr double kLongestRounding = 0.5;
 
 bool isOwnSentence(FFmpegError::Kind kind) {
     return kind == FFmpegError::Kind::exportDiskFull ||
@@ -58,8 +62,22 @@ void refuseUnusableImages(const QStringList& images) {
     }
 }
 
-void verifyVideo(const QString& path, double expectedSeconds, double longestSeconds) {
-    const double longest = std::max(expectedSeconds, longestSeconds);
+double longestFrame(const QString& path) {
+    const auto timing = media::readMP4VideoTrackTiming(path);
+    if (!timing || timing->timescale <= 0) return 0.0;
+    qint64 longest = 0;
+    const auto& times = timing->presentationTimes;
+    for (size_t i = 1; i < times.size(); ++i) longest = std::max(longest, times[i] - times[i - 1]);
+    return std::min(double(longest) / double(timing->timescale), kLongestRounding);
+}
+
+ExpectedLength ExpectedLength::whole(double seconds, int stretches) {
+    return {seconds, seconds, stretches, seconds};
+}
+
+void verifyVideo(const QString& path, const ExpectedLength& expected) {
+    const double atLeast = expected.pictureAtLeast;
+    const double atMost = std::max(expected.pictureAtMost, atLeast);
     if (!QFileInfo::exists(path)) {
         qCWarning(lcFFmpeg).noquote()
             << "[FFmpeg]" << QFileInfo(path).fileName() << "was removed before it was finished";
@@ -69,25 +87,33 @@ void verifyVideo(const QString& path, double expectedSeconds, double longestSeco
     std::optional<double> longer;
     try {
         const media::MediaInfo info = media::probeMedia(path);
-        // The picture ends within a frame of the plan (its last frame's
-        // timing moves it). The sound is allowed more short of it: a source
-        // whose sound stops early keeps its picture.
-        const double frame = info.frameRate >= 1.0 ? std::min(1.0 / info.frameRate, 0.1) : 0.04;
-        const double pictureSlack = frame + 0.002;
-        const double soundSlack = std::max(0.25, expectedSeconds * 0.02);
+        // Each stretch joined ends on a whole frame: the picture may end a
+        // frame off the plan for each. The sound is cut to the sample, and
+        // allowed its encoder's priming and the joins' rounding besides.
+        const int stretches = std::max(expected.stretches, 1);
+        double frame = info.frameRate >= 1.0 ? std::min(1.0 / info.frameRate, 0.1) : 0.04;
         const double picture = info.videoDuration > 0.0 ? info.videoDuration : info.duration;
+        // A stretch cut from a variable-rate source can end as far off as
+        // the source's longest frame lasts.
+        frame = std::max(frame, std::min(expected.sourceFrame, kLongestRounding));
+        const double pictureSlack = stretches * frame + 0.002;
+        const double soundSlack = std::max(0.25, expected.soundSeconds * 0.02) + stretches * frame;
+        const double sound = info.audioDuration > 0.0 ? info.audioDuration : info.duration;
+        const bool soundExpected = expected.soundSeconds > soundSlack;
         if (!info.hasVideo) {
             why = QStringLiteral("no picture");
-        } else if (picture + pictureSlack < expectedSeconds) {
+        } else if (picture + pictureSlack < atLeast) {
             why = QStringLiteral("picture %1 s of %2 s")
-                      .arg(core::fixed(picture, 3), core::fixed(expectedSeconds, 3));
-        } else if (info.hasAudio && info.audioDuration > 0.0 &&
-                   info.audioDuration + soundSlack < expectedSeconds) {
+                      .arg(core::fixed(picture, 3), core::fixed(atLeast, 3));
+        } else if (soundExpected && !info.hasAudio) {
+            why = QStringLiteral("no sound where %1 s were planned")
+                      .arg(core::fixed(expected.soundSeconds, 3));
+        } else if (soundExpected && sound + soundSlack < expected.soundSeconds) {
             why = QStringLiteral("sound %1 s of %2 s")
-                      .arg(core::fixed(info.audioDuration, 3), core::fixed(expectedSeconds, 3));
-        } else if (picture > longest + pictureSlack) {
+                      .arg(core::fixed(sound, 3), core::fixed(expected.soundSeconds, 3));
+        } else if (picture > atMost + pictureSlack) {
             why = QStringLiteral("picture %1 s where %2 s were asked")
-                      .arg(core::fixed(picture, 3), core::fixed(longest, 3));
+                      .arg(core::fixed(picture, 3), core::fixed(atMost, 3));
             longer = picture;
         }
     } catch (const FFmpegError& error) {
@@ -96,7 +122,7 @@ void verifyVideo(const QString& path, double expectedSeconds, double longestSeco
     if (why.isEmpty()) return;
     qCWarning(lcFFmpeg).noquote() << QStringLiteral("[FFmpeg] %1 is not whole: %2")
                                          .arg(QFileInfo(path).fileName(), why.trimmed());
-    if (longer) throw FFmpegError::exportWrongLength(*longer, longest, why);
+    if (longer) throw FFmpegError::exportWrongLength(*longer, atMost, why);
     if (core::DiskSpace::availableBytes(path) < kNearlyFullBytes)
         throw FFmpegError::exportDiskFull();
     throw FFmpegError::exportIncomplete(why);

@@ -23,14 +23,38 @@ media::FFmpegError translate(const media::FFmpegError& failure, const QStringLis
 // left to the render, which draws without them.
 void refuseUnusableImages(const QStringList& images);
 
-// Checks the video ffmpeg reported finished: it must read back as a video
-// whose picture lasts `expectedSeconds` within a frame (up to
-// `longestSeconds` when that is more: a clip at the end of a source whose
-// sound outlasts its picture may run to either end), and whose sound is not
-// much shorter. Throws FFmpegError::exportDiskFull when it is short and its
-// drive has no room left, else FFmpegError::exportIncomplete; a picture
-// longer than that (a still held past its sound) throws exportWrongLength.
-// Leaves the file where it is.
-void verifyVideo(const QString& path, double expectedSeconds, double longestSeconds = 0.0);
+// What a finished export should hold, as the road that made it planned it.
+// Its picture lasts between `pictureAtLeast` and `pictureAtMost` seconds (a
+// clip at the end of a source whose sound outlasts its picture may stop at
+// either end), give or take a frame for each of the `stretches` joined end
+// to end (cut plan stretches, montage segments, an intro and an outro: each
+// ends on a whole frame). Its sound lasts `soundSeconds`, the part of it
+// where the source, song, voice-over or bookend has sound; 0 when none has.
+struct ExpectedLength {
+    double pictureAtLeast = 0.0;
+    double pictureAtMost = 0.0;  // below pictureAtLeast: pictureAtLeast
+    int stretches = 1;
+    double soundSeconds = 0.0;
+    // The longest a frame of the source lasts (a variable-rate recording's
+    // pauses), which its stretches may end as far off by as their own
+    // frames; 0 when only the file's own rate counts.
+    double sourceFrame = 0.0;
+
+    // A plan of one stretch whose picture and sound both last `seconds`.
+    static ExpectedLength whole(double seconds, int stretches = 1);
+};
+
+// The longest a frame of the MP4 or QuickTime file at `path` lasts, read
+// from its index, at most half a second; 0 when it cannot be read (another
+// container, a damaged index).
+double longestFrame(const QString& path);
+
+// Checks the video ffmpeg reported finished against its plan: it must read
+// back as a video whose picture and sound are as long as `expected` says.
+// Throws FFmpegError::exportDiskFull when it is short and its drive has no
+// room left, else FFmpegError::exportIncomplete; a picture longer than the
+// plan allows (a still held past its sound) throws exportWrongLength. Leaves
+// the file where it is.
+void verifyVideo(const QString& path, const ExpectedLength& expected);
 
 }  // namespace vantorel::render::ExportFailure

@@ -176,7 +176,10 @@ TEST(ExportFailure, OnlyAVideoThatReadsBackWholePasses) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            render::ExportFailure::verifyVideo(c.path, c.expected, c.longest);
+            render::ExportFailure::ExpectedLength plan =
+                render::ExportFailure::ExpectedLength::whole(c.expected);
+            plan.pictureAtMost = std::max(c.expected, c.longest);
+            render::ExportFailure::verifyVideo(c.path, plan);
             EXPECT_FALSE(c.failure);
         } catch (const FFmpegError& error) {
             ASSERT_TRUE(c.failure) << error.userMessage().toStdString();
@@ -192,7 +195,8 @@ TEST(ExportFailure, APictureLongerThanTheClipIsSaidToBe) {
     const QString shortSound = fx::makeVideoWithShortSound(dir.filePath("short.mp4"), 4.0, 2.0);
     ASSERT_FALSE(shortSound.isEmpty());
     try {
-        render::ExportFailure::verifyVideo(shortSound, 2.0);
+        render::ExportFailure::verifyVideo(shortSound,
+                                           render::ExportFailure::ExpectedLength::whole(2.0));
         FAIL() << "passed";
     } catch (const FFmpegError& error) {
         EXPECT_EQ(error.kind(), FFmpegError::Kind::exportIncomplete);
@@ -210,7 +214,8 @@ TEST(ExportFailure, APictureLongerThanTheClipIsSaidToBe) {
 TEST(ExportFailure, AVideoRemovedWhileItWasMadeIsSaidToBeRemoved) {
     QTemporaryDir dir;
     try {
-        render::ExportFailure::verifyVideo(dir.filePath(".vantorel-part-p1-a.mp4"), 4.0);
+        render::ExportFailure::verifyVideo(dir.filePath(".vantorel-part-p1-a.mp4"),
+                                           render::ExportFailure::ExpectedLength::whole(4.0));
         FAIL() << "passed";
     } catch (const FFmpegError& error) {
         EXPECT_EQ(error.kind(), FFmpegError::Kind::exportIncomplete);
@@ -230,7 +235,7 @@ TEST(ExportFailure, AVideoCutShortOnAFullDiskAsksForRoom) {
     ASSERT_FALSE(cut.isEmpty());
     disk.fill();
     try {
-        render::ExportFailure::verifyVideo(cut, 4.0);
+        render::ExportFailure::verifyVideo(cut, render::ExportFailure::ExpectedLength::whole(4.0));
         FAIL() << "a cut-off video passed";
     } catch (const FFmpegError& error) {
         EXPECT_EQ(error.kind(), FFmpegError::Kind::exportDiskFull);
