@@ -272,7 +272,9 @@ CaptionLines exportCaptionLinesFillingGaps(const CaptionLines& lines, CaptionLin
         }
         wavPath = fillAudioPath(clip);
         QFile::remove(wavPath);
-        handle = core::SourceVideoHandle::open(project);
+        // A video written over since its analysis would give the stored
+        // transcript another video's words: the lines stay as they are.
+        handle = core::SourceVideoHandle::openUnchanged(project);
 
         const double windowStart = std::max(S - 2.0, 0.0);
         services.extractAudio(handle->path(), wavPath, windowStart,

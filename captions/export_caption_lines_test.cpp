@@ -5,8 +5,11 @@
 
 #include "core/app_paths.h"
 #include "core/error.h"
+#include "core/source_video_access.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +227,39 @@ TEST(ExportCaptionLinesFillingGaps, KeepsTheLinesUnlessTheGapShrinks) {
                                             true, 30, failing.services()),
               lines);
     EXPECT_FALSE(QFile::exists(failing.wavPath));
+}
+
+// The fill reads the project's video again: one written over since its
+// analysis is not read (its words would go into the stored transcript), and
+// the lines stay; the video as analysed is read.
+TEST(ExportCaptionLinesFillingGaps, AVideoWrittenOverSinceItsAnalysisIsNotRead) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString video = dir.filePath("talk.mp4");
+    QFile file(video);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the talk as analysed");
+    file.close();
+    vantorel::core::Project project;
+    project.title = "Talk";
+    project.sourceVideoURL = video;
+    project.cfrMasterSourceFingerprint = vantorel::core::fileFingerprint(video);
+    const auto clip = clipOf(0, 10);
+    const auto lines = gappy();
+    for (const bool writtenOver : {false, true}) {
+        SCOPED_TRACE(writtenOver ? "written over" : "as analysed");
+        if (writtenOver) {
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            file.write(", and another talk written over it");
+            file.close();
+        }
+        FakeServices fake;
+        fake.result = {segment(2.0, {"we", "polished", "the", "old", "jacket", "well"}, 0.5)};
+        const auto result = exportCaptionLinesFillingGaps(lines, CaptionLinesOrigin::transcript,
+                                                          clip, project, true, 30, fake.services());
+        EXPECT_EQ(fake.extractCalls, writtenOver ? 0 : 1);
+        EXPECT_EQ(result == lines, writtenOver);
+    }
 }
 
 // A stored transcript may hold a word no speech engine hears: it goes alone,

@@ -1,5 +1,6 @@
 #include "export/editor_handoff.h"
 
+#include "core/source_video_access.h"
 #include "export/caption_sidecars.h"
 #include "export/handoff/fcp_library_service.h"
 #include "export/handoff/fcpxml_service.h"
@@ -115,6 +116,15 @@ HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,
     const EditorHandoffFormat format = settings.editorHandoffFormat();
     if (inputs.empty() || format == EditorHandoffFormat::off) return outcome;
 
+    // The documents lay the clips out over the project's video. One written
+    // over since its analysis (after the clips were rendered) would give the
+    // editor another picture under them: nothing is written.
+    try {
+        core::requireUnchanged(project, project.playbackSourcePath());
+    } catch (const core::SourceChangedError& error) {
+        outcome.error = error.userMessage();
+        return outcome;
+    }
     const auto [sourceWidth, sourceHeight] = probeSource(project, env);
     std::vector<NLEClipPayload> payloads;
     payloads.reserve(inputs.size());

@@ -64,7 +64,9 @@ struct HandoffEnvironment {
 // read-me there. With a valid Final Cut Pro library chosen it can copy the
 // MP4s into it first. Does nothing when the format is off or there are no
 // inputs. Every file is written under a temporary name and takes the first
-// free name, as the clips do: nothing already there is replaced. Throws
+// free name, as the clips do: nothing already there is replaced. A project
+// video written over since its analysis fails the hand-off with the
+// sentence saying so, before anything is written. Throws
 // core::CancelledError when the environment's token is cancelled; files
 // written until then stay.
 HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,

@@ -5,9 +5,11 @@
 #include "export/handoff/fcpxml_service.h"
 #include "export/handoff/handoff_read_me.h"
 #include "export/handoff/xml_tree_for_tests.h"
+#include "testing/analysed_talk.h"
 #include "testing/media_fixtures.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -356,6 +358,49 @@ TEST(EditorHandoff, FailedProbesFallBackAndCancellationStops) {
     QFile::remove(folder + "/a.fcpxml");
     EXPECT_THROW(writeEditorHandoff(inputs, project, settings, env), core::CancelledError);
     EXPECT_FALSE(QFileInfo::exists(folder + "/a.fcpxml"));
+}
+
+// A project video written over since its analysis (its master the same file
+// under a second name) would put another picture under the editor's cuts:
+// the hand-off fails with the sentence and writes no document and no
+// read-me, the clips' videos stay. The talk as analysed is handed off.
+TEST(EditorHandoff, AVideoWrittenOverSinceItsAnalysisIsRefusedWithNothingWritten) {
+    const auto& talk = vantorel::testing::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const core::Project rewritten = vantorel::testing::rewrittenTalkProject(dir.path());
+    struct Case {
+        const char* name;
+        core::Project project;
+        bool refused;
+    };
+    const Case cases[] = {{"written over", rewritten, true}, {"as analysed", talk.project, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QString::fromLatin1(c.name));
+        touch(folder + "/a.mp4");
+        touch(folder + "/b.mp4");
+        const std::vector<HandoffInput> inputs{{clipOf("A", 0, 5), folder + "/a.mp4", {}, 1},
+                                               {clipOf("B", 5, 9), folder + "/b.mp4", {}, 2}};
+        FakeDesktop desktop;
+        const auto outcome =
+            writeEditorHandoff(inputs, c.project, settingsFor(folder, EditorHandoffFormat::both),
+                               desktop.environment());
+        QStringList files;
+        for (QDirIterator it(folder, QDir::Files | QDir::Hidden); it.hasNext();)
+            files << QFileInfo(it.next()).fileName();
+        files.sort();
+        if (c.refused) {
+            EXPECT_EQ(outcome.error, vantorel::testing::rewrittenTalkSentence());
+            EXPECT_TRUE(outcome.writtenFiles.isEmpty());
+            EXPECT_EQ(files, (QStringList{"a.mp4", "b.mp4"}));
+        } else {
+            EXPECT_FALSE(outcome.failed()) << outcome.error.toStdString();
+            EXPECT_EQ(outcome.writtenFiles.size(), 7);  // two per clip, the pair, the read-me
+            EXPECT_EQ(files.size(), 9);
+        }
+    }
 }
 
 // A brand intro moves the clip later in the finished file; the documents'

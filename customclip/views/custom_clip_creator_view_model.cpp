@@ -7,6 +7,7 @@
 #include "customclip/custom_clip_logging.h"
 #include "media/audio_service.h"
 #include "transcript/transcript_text.h"
+#include "ui/app_error_handler.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,7 +115,20 @@ void CustomClipCreatorViewModel::setCreating(bool creating, std::optional<QStrin
 
 void CustomClipCreatorViewModel::prepare() {
     if (player_) return;
-    handle_ = core::SourceVideoHandle::open(project_);
+    try {
+        handle_ = core::SourceVideoHandle::openUnchanged(project_);
+    } catch (const core::SourceChangedError& error) {
+        // The picture and the sound would be another video's under the
+        // transcript's words. The words stay to read; Create Clip says the
+        // same sentence.
+        qCWarning(lcCustomClip).noquote() << "[CustomClip]" << error.userMessage();
+        const bool firstTime = !videoRefusal_;
+        videoRefusal_ = error.userMessage();
+        if (firstTime) reportError(*videoRefusal_);
+        loadTranscript();
+        loadWaveform();
+        return;
+    }
     player_ =
         services_.makePlayer ? services_.makePlayer() : std::make_unique<editor::QtPlayerBackend>();
     player_->setSource(handle_->path());
@@ -195,7 +209,12 @@ void CustomClipCreatorViewModel::loadWaveform() {
     const QString master = QDir(core::AppPaths::tempDir())
                                .filePath(project_.id.toString(QUuid::WithoutBraces).toUpper() +
                                          QStringLiteral(".wav"));
-    const QString path = QFile::exists(master) ? master : (handle_ ? handle_->path() : videoPath_);
+    // A refused video has neither: the analysis' audio is still that of the
+    // video the words came from.
+    const QString path = QFile::exists(master) ? master
+                         : videoRefusal_       ? QString()
+                         : handle_             ? handle_->path()
+                                               : videoPath_;
     if (path.isEmpty() || !QFile::exists(path)) return;
     auto load = services_.loadWaveform;
     if (!load)
@@ -221,6 +240,14 @@ void CustomClipCreatorViewModel::loadWaveform() {
             waveform_ = std::move(waveform);
             emit waveformChanged();
         });
+}
+
+void CustomClipCreatorViewModel::reportError(const QString& message) const {
+    if (services_.showError) {
+        services_.showError(message);
+        return;
+    }
+    ui::AppErrorHandler::shared().showError(core::Error(message));
 }
 
 // ---- Playback ---------------------------------------------------------------------

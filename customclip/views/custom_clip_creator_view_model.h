@@ -39,6 +39,8 @@ struct CreatorServices {
     std::function<std::vector<float>(const QString& path, int count,
                                      const core::CancellationToken& token)>
         loadWaveform;
+    // Says a message to the user; empty means the application's error banner.
+    std::function<void(const QString& message)> showError;
 };
 
 // The state of the custom clip creator while a user cuts one clip by hand:
@@ -79,6 +81,7 @@ public:
     WordTrimMode wordTrimMode() const { return mode_; }
     const std::vector<transcript::TrimWordItem>& wordTrimWords() const { return words_; }
     bool isWaveformLoading() const { return waveformLoading_; }
+    const std::optional<QString>& videoRefusal() const { return videoRefusal_; }
 
     // ---- Direct writes (timeline handles, time fields, the sheet) ---------
     void setInPoint(double seconds);
@@ -92,7 +95,9 @@ public:
     // ---- Operations ----------------------------------------------------------
     // Opens the source, makes the player (paused at the in point), starts the
     // playhead polling and loads the waveform and the transcript words. Does
-    // nothing while a player exists.
+    // nothing while a player exists. A video written over since its analysis
+    // gets no player and draws no waveform; the sentence saying so is shown
+    // once, as the creator first opens, and stays in `videoRefusal`.
     void prepare();
     // Stops and releases what prepare made; the selection and words stay.
     void tearDown();
@@ -143,6 +148,7 @@ private:
     void rebuildWords();
     void updateHint();
     void loopBack();
+    void reportError(const QString& message) const;
 
     core::Project project_;
     QString videoPath_;
@@ -151,6 +157,7 @@ private:
     double outPoint_ = 0.0;
     std::unique_ptr<editor::PlayerBackend> player_;
     std::optional<core::SourceVideoHandle> handle_;
+    std::optional<QString> videoRefusal_;
     QTimer ticker_;
     double currentTime_ = 0.0;
     bool isPlaying_ = false;

@@ -2,12 +2,14 @@
 
 #include "core/app_paths.h"
 #include "customclip/custom_clip_test_support.h"
+#include "testing/analysed_talk.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -328,6 +330,66 @@ TEST(CustomClipCreatorViewModelTest, ClosingStopsAWaveformStillLoading) {
         EXPECT_TRUE(load->stoppedByCancel.load());
     }
     QFile::remove(master);
+}
+
+// A video written over since its analysis, its master the same file under a
+// second name: the creator says the sentence once however often it opens,
+// makes no player and draws no waveform from the video, and keeps the words
+// to read. The talk as analysed still plays.
+TEST(CustomClipCreatorViewModelTest, AVideoWrittenOverSinceItsAnalysisIsSaidOnceAndNotPlayed) {
+    const auto& talk = vantorel::testing::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const core::Project rewritten = vantorel::testing::rewrittenTalkProject(dir.path());
+
+    struct Case {
+        const char* name;
+        core::Project project;
+        bool refused;
+    };
+    const Case cases[] = {{"written over", rewritten, true}, {"as analysed", talk.project, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int players = 0;
+        QStringList errors;
+        auto reads = std::make_shared<QStringList>();
+        CreatorServices services;
+        services.makePlayer = [&players] {
+            ++players;
+            return testsupport::makeCreatorPlayer();
+        };
+        services.loadTranscript = [&talk](const QUuid&) { return talk.transcript; };
+        services.loadWaveform = [reads](const QString& path, int, const core::CancellationToken&) {
+            *reads << path;  // read back on the GUI thread once the load ended
+            return std::vector<float>(8, 0.5F);
+        };
+        services.showError = [&errors](const QString& message) { errors << message; };
+        CustomClipCreatorViewModel model(c.project, c.project.sourceVideoURL, std::nullopt,
+                                         services);
+        for (int opening = 0; opening < 2; ++opening) {
+            model.prepare();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !model.isWaveformLoading(); }));
+            EXPECT_EQ(model.player() == nullptr, c.refused);
+            model.play();
+            model.tearDown();
+        }
+        EXPECT_FALSE(model.wordTrimWords().empty());
+        if (c.refused) {
+            EXPECT_EQ(errors, QStringList{vantorel::testing::rewrittenTalkSentence()});
+            EXPECT_EQ(model.videoRefusal(), vantorel::testing::rewrittenTalkSentence());
+            EXPECT_EQ(players, 0);
+            for (const QString& path : *reads) {
+                EXPECT_NE(path, c.project.sourceVideoURL);
+                EXPECT_NE(path, c.project.cfrMasterURL.value_or(QString()));
+            }
+        } else {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            EXPECT_FALSE(model.videoRefusal().has_value());
+            EXPECT_EQ(players, 2);
+            EXPECT_EQ(reads->size(), 2);
+        }
+    }
 }
 
 TEST(CustomClipCreatorViewModelTest, TextsOfTheSelectionAndPlayhead) {
