@@ -60,5 +60,33 @@ TEST(ClipEditorPanelFade, TheSignatureLooksBoxFadesWithItsPanel) {
         << off << " pixels of the box are no blend of the background and the box at rest";
 }
 
+// Nothing inside a tab's panel is an opaque widget (one that fills its
+// ground or promises to paint all of it): Qt leaves a hole under such a
+// widget when it draws its ancestors, and a panel fading in does not fill
+// it, so what lay behind the editor would show through there.
+TEST(ClipEditorPanelFade, NoPanelHoldsAnOpaqueWidget) {
+    testsupport::EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    ClipEditorWindow window(world.clips.front(), world.project, world.servicesWithPlayer());
+    window.resize(1180, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (EditorTab tab : kAllEditorTabs) {
+        SCOPED_TRACE(editorTabTitle(tab).toStdString());
+        window.selectTab(tab);
+        ui::finishMotions(&window);
+        QWidget* panel = window.panel(tab);
+        ASSERT_NE(panel, nullptr);
+        for (QWidget* w : panel->findChildren<QWidget*>()) {
+            if (w->window() != &window) continue;  // a popup of its own
+            const bool fills =
+                w->autoFillBackground() && w->palette().brush(w->backgroundRole()).isOpaque();
+            EXPECT_FALSE(fills || w->testAttribute(Qt::WA_OpaquePaintEvent))
+                << w->metaObject()->className() << " \"" << w->objectName().toStdString()
+                << "\" in " << w->parentWidget()->metaObject()->className();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vantorel::editor
