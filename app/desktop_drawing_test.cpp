@@ -12,6 +12,8 @@
 
 #include "app/content_view.h"
 #include "app/content_view_model.h"
+#include "app/editor_wiring.h"
+#include "app/grid_overlay.h"
 #include "app/main_window.h"
 #include "app/menu_commands.h"
 #include "app/shell_test_support.h"
@@ -26,10 +28,12 @@
 #include "import/import_view_model.h"
 #include "projects/import_screen.h"
 #include "projects/processing_view.h"
+#include "testing/analysed_talk.h"
 #include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
+#include "ui/design_tokens.h"
 #include "ui/motion.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +53,7 @@
 #include <QMutex>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +61,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace vantorel;
@@ -500,4 +506,162 @@ TEST(DesktopDrawing, EveryStepOfTheRoadShowsWhatItsWidgetsDraw) {
             << complaints.size()
             << " painter complaints, first: " << complaints.value(0).toStdString();
     }
+}
+
+namespace {
+
+int channelGap(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
+}
+
+// Pixels where the settled panel differs plainly from the background it
+// fades in over: there a fade shows clearly how far it has come.
+bool tellsTheFade(QRgb under, QRgb done) {
+    return channelGap(under, done) >= 80;
+}
+
+// How far a fade from the plain `under` colour to `done` has come in `frame`
+// over `area` (outside `skip`): the median over the pixels that tell it.
+std::optional<double> fadeShown(const QImage& frame, QRgb under, const QImage& done,
+                                const QRect& area, const QRect& skip) {
+    std::vector<double> ts;
+    const QRect r = area.intersected(frame.rect()).intersected(done.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2) {
+            if (skip.contains(x, y) || !tellsTheFade(under, done.pixel(x, y))) continue;
+            const QRgb f = frame.pixel(x, y);
+            const QRgb d = done.pixel(x, y);
+            const double dr = qRed(d) - qRed(under), dg = qGreen(d) - qGreen(under),
+                         db = qBlue(d) - qBlue(under);
+            const double fr = qRed(f) - qRed(under), fg = qGreen(f) - qGreen(under),
+                         fb = qBlue(f) - qBlue(under);
+            ts.push_back((fr * dr + fg * dg + fb * db) / (dr * dr + dg * dg + db * db));
+        }
+    if (ts.size() < 200) return std::nullopt;
+    std::nth_element(ts.begin(), ts.begin() + ts.size() / 2, ts.end());
+    return ts[ts.size() / 2];
+}
+
+// The share of the telling pixels of `area` that are not at `t` of the way
+// from `under` to `done` in `frame`.
+double shareOffTheFade(const QImage& frame, QRgb under, const QImage& done, const QRect& area,
+                       double t) {
+    qint64 telling = 0;
+    qint64 off = 0;
+    const QRect r = area.intersected(frame.rect()).intersected(done.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb d = done.pixel(x, y);
+            if (!tellsTheFade(under, d)) continue;
+            ++telling;
+            const QRgb f = frame.pixel(x, y);
+            const auto at = [&](int u, int e) { return int(std::lround(u + (e - u) * t)); };
+            const QRgb expected = qRgb(at(qRed(under), qRed(d)), at(qGreen(under), qGreen(d)),
+                                       at(qBlue(under), qBlue(d)));
+            if (channelGap(f, expected) > 48) ++off;
+        }
+    return telling == 0 ? 0.0 : double(off) / double(telling);
+}
+
+}  // namespace
+
+// The first frames of every switch to the Captions tab, as the X server shows
+// them: the whole panel fades in over the editor's own background, its
+// Signature Looks box with it. The box is never a window onto what lies
+// behind the editor (the grid), nor empty while the rest of the panel is
+// part-way in.
+TEST(DesktopDrawing, TheCaptionsTabFadesInWholeOverTheEditor) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs a real X desktop (the build's DesktopDrawing test starts one)";
+    const auto& talk = vantorel::testing::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(talk.storePath(), dir.filePath(QStringLiteral("vantorel.db"))));
+    core::DatabaseService::shared().open(dir.filePath(QStringLiteral("vantorel.db")));
+    struct CloseStore {
+        ~CloseStore() { core::DatabaseService::shared().close(); }
+    } closeStore;
+    ui::Theme::shared().apply(ui::AppearancePreference::light);
+    const auto project = core::DatabaseService::shared().fetchProject(talk.project.id);
+    ASSERT_TRUE(project);
+
+    clips::ClipGridActions actions;
+    actions.onStartNewProject = [] {};
+    actions.onOpenProjects = [] {};
+    app::wireClipEditor(actions);
+    auto grid = std::make_unique<clips::ClipGridView>(*project, std::move(actions));
+    grid->resize(grid->screen()->availableGeometry().size() * 0.95);
+    grid->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+    grid->viewModel().reloadClips();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->cards().isEmpty(); }, 20000));
+    editor::ClipEditorWindow* editor =
+        app::openClipEditor(*grid, grid->viewModel().clips().front());
+    ASSERT_NE(editor, nullptr);
+    auto* layer = grid->findChild<app::GridOverlay*>();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return layer && layer->shown() >= 1.0 && nothingMoves(grid.get()); }, 10000));
+    QWidget* captions = editor->panel(editor::EditorTab::captions);
+    ASSERT_NE(captions, nullptr);
+    QWidget* looks = captions->findChild<QWidget*>(QStringLiteral("signatureLooks"));
+    ASSERT_NE(looks, nullptr);
+
+    // Pictures of a failing switch go beside the test, in the build tree.
+    const QDir shots(QDir::current().filePath(QStringLiteral("desktop_drawing_captions")));
+    int partWay = 0;
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(::testing::Message() << "switch " << round + 1);
+        QTest::mouseClick(editor->tabButton(editor::EditorTab::adjust), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nothingMoves(grid.get()); }, 10000));
+        vantorel::testing::processPendingEvents();
+        // The side column as the X server shows it, from the click on, as
+        // often as it can be read.
+        QWidget* side = editor->panelScrollArea();
+        const QRect column =
+            QRect(side->mapTo(grid.get(), QPoint()), side->size()).intersected(grid->rect());
+        const auto shown = [&] {
+            return grid->screen()
+                ->grabWindow(grid->winId(), column.x(), column.y(), column.width(), column.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        QTest::mouseClick(editor->tabButton(editor::EditorTab::captions), Qt::LeftButton);
+        std::vector<QImage> frames;
+        QElapsedTimer since;
+        since.start();
+        while (since.elapsed() < 400 || !nothingMoves(grid.get())) {
+            vantorel::testing::processPendingEvents();
+            frames.push_back(shown());
+            if (since.elapsed() > 10000) break;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nothingMoves(grid.get()); }, 10000));
+        vantorel::testing::processPendingEvents();
+        const QImage done = shown();
+        const QRect box = shownArea(looks, grid.get()).translated(-column.topLeft());
+        const QRect panel = shownArea(captions, grid.get()).translated(-column.topLeft());
+        ASSERT_FALSE(box.isEmpty()) << "the Signature Looks box is out of view";
+        // The editor's background beside the box, where the panel draws nothing.
+        const QPoint beside(box.left() - 4, box.center().y());
+        ASSERT_TRUE(panel.contains(beside));
+        const QRgb under = done.pixel(beside);
+        for (std::size_t i = 0; i < frames.size(); ++i) {
+            const auto t = fadeShown(frames[i], under, done, panel, box);
+            if (!t || *t < 0.15 || *t > 0.97) continue;
+            ++partWay;
+            const double share = shareOffTheFade(frames[i], under, done, box, *t);
+            if (share > 0.25) {
+                QDir().mkpath(shots.path());
+                const QString path =
+                    shots.filePath(QStringLiteral("switch%1_frame%2.png").arg(round + 1).arg(i));
+                frames[i].save(path);
+                done.save(shots.filePath(QStringLiteral("switch%1_done.png").arg(round + 1)));
+                ADD_FAILURE() << "with the panel " << int(*t * 100) << " % in, " << int(share * 100)
+                              << " % of the Signature Looks box was not (picture: "
+                              << path.toStdString() << ")";
+            }
+        }
+    }
+    if (partWay == 0)
+        qInfo() << "[Test] no switch showed a frame part-way; too few to tell how it faded";
 }

@@ -5,6 +5,7 @@
 #include "transcript/transcript_text.h"
 #include "transcript/word_chip_accessibility.h"
 #include "ui/design_tokens.h"
+#include "ui/motion.h"
 #include "ui/turning_indicator.h"
 
 #include <QFontDatabase>
@@ -26,7 +27,6 @@
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 
@@ -49,6 +49,11 @@ QFont timeFont(int fontSize) {
 QColor withAlpha(QColor c, double alpha) {
     c.setAlphaF(float(alpha));
     return c;
+}
+
+// The creation overlay fades in and out with the sheet's changes of state.
+ui::Transition overlayTransition() {
+    return ui::Transition::fade().withCurve(ui::MotionCurve::easeInOutFor(0.22));
 }
 
 QString scrimStyle(double opacity) {
@@ -545,11 +550,6 @@ ProjectTranscriptSheet::ProjectTranscriptSheet(ProjectTranscriptViewModel* model
     overlay_ = new QWidget(this);
     overlay_->setObjectName(QStringLiteral("transcript.overlay"));
     overlay_->setAttribute(Qt::WA_StyledBackground);
-    scrimAnimation_ = new QVariantAnimation(this);
-    scrimAnimation_->setDuration(250);
-    scrimAnimation_->setEasingCurve(QEasingCurve::OutCubic);
-    connect(scrimAnimation_, &QVariantAnimation::valueChanged, this,
-            [this](const QVariant& v) { overlay_->setStyleSheet(scrimStyle(v.toDouble())); });
     auto* overlayColumn = new QVBoxLayout(overlay_);
     auto* card = new QFrame(overlay_);
     card->setObjectName(QStringLiteral("transcriptOverlayCard"));
@@ -700,13 +700,14 @@ void ProjectTranscriptSheet::createAndFinish() {
     overlay_->setAccessibleName(QStringLiteral("Creating clip"));
     creatingIndicator_->setRunning(true);
     creatingIndicator_->show();
-    overlay_->show();
     overlay_->raise();
+    // The clip is made in a nested wait, in which the overlay fades in.
+    ui::setVisibleAnimated(overlay_, true, overlayTransition());
     const auto clip = model_->createClip();
     creatingIndicator_->setRunning(false);
     creatingIndicator_->hide();
     if (!clip) {
-        overlay_->hide();
+        ui::setVisibleAnimated(overlay_, false, overlayTransition());
         return;
     }
     succeeded_ = true;
@@ -727,11 +728,11 @@ void ProjectTranscriptSheet::createAndFinish() {
 void ProjectTranscriptSheet::setScrim(double opacity) {
     const double from = overlay_->isVisible() ? scrimOpacity_ : opacity;
     scrimOpacity_ = opacity;
-    scrimAnimation_->stop();
     overlay_->setStyleSheet(scrimStyle(from));
-    scrimAnimation_->setStartValue(from);
-    scrimAnimation_->setEndValue(opacity);
-    scrimAnimation_->start();
+    QWidget* overlay = overlay_;
+    ui::animateValue(
+        overlay_, "scrim", from, opacity, ui::MotionCurve::easeOutFor(0.25),
+        [overlay](const QVariant& v) { overlay->setStyleSheet(scrimStyle(v.toDouble())); });
 }
 
 void ProjectTranscriptSheet::reject() {

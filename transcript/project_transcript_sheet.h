@@ -13,7 +13,6 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
-class QVariantAnimation;
 
 namespace vantorel::ui {
 class TurningIndicator;
@@ -108,7 +107,6 @@ private:
     QWidget* autoEndNote_ = nullptr;
     QWidget* overlay_ = nullptr;
     double scrimOpacity_ = 0.0;
-    QVariantAnimation* scrimAnimation_ = nullptr;
     QLabel* overlayCard_ = nullptr;
     ui::TurningIndicator* creatingIndicator_ = nullptr;
     QPushButton* helpButton_ = nullptr;

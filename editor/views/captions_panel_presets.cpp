@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPromise>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -92,6 +94,18 @@ CaptionStyle keepEdits(const CaptionStyle& base, const CaptionStyle& current,
     }
 }
 
+// The looks' grid on the window colour, painted rather than filled, so that
+// it never counts as an opaque widget.
+class LooksGallery : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter(this).fillRect(event->rect(), palette().window());
+    }
+};
+
 }  // namespace
 
 QWidget* CaptionsPanel::buildPresets() {
@@ -152,9 +166,8 @@ QWidget* CaptionsPanel::buildPresets() {
                    " border-radius: 6px; }")
             .arg(DS::separator().name());
     });
-    auto* gallery = new QWidget(scroll);
+    auto* gallery = new LooksGallery(scroll);
     gallery->setObjectName(QStringLiteral("signatureLooksGrid"));
-    gallery->setAutoFillBackground(false);
     auto* g = new QGridLayout(gallery);
     g->setContentsMargins(10, 8, 10, 12);
     g->setHorizontalSpacing(8);
@@ -169,6 +182,11 @@ QWidget* CaptionsPanel::buildPresets() {
         ++k;
     }
     scroll->setWidget(gallery);
+    // The scroll area fills its content with the window colour, which makes
+    // it an opaque widget: a panel fading in around one leaves a hole for it,
+    // and the hole showed what lay behind the editor (the grid) until the
+    // fade ended. The gallery paints the same ground itself instead.
+    gallery->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     l->addWidget(scroll);
     return page;

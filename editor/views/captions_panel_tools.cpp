@@ -216,6 +216,11 @@ QWidget* CaptionsPanel::buildCaptionActions() {
     cl->setContentsMargins(0, 0, 0, 0);
     cl->setSpacing(6);
     scroll->setWidget(chips_);
+    // The chips sit on the card itself. A scroll area fills its content
+    // with the window colour, an opaque widget that a panel fading in
+    // around it would leave a hole for.
+    chips_->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     chipsScroll_ = scroll;
     l->addWidget(scroll);
     return box;

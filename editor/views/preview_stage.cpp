@@ -193,7 +193,10 @@ PreviewStage::PreviewStage(ClipEditorViewModel& model, QMediaPlayer* player, QWi
 
     card_ = new QWidget(this);
     card_->setObjectName(QStringLiteral("previewCard"));
-    card_->setMinimumSize(200, 200);
+    // Low enough that in the smallest editor the Trim tab's taller range
+    // bar fits under the play row: the preview shrinks instead of the rows
+    // under it being drawn over it.
+    card_->setMinimumSize(200, 120);
     card_->installEventFilter(this);
     surface_ = new QWidget(card_);
     surface_->setObjectName(QStringLiteral("previewSurface"));

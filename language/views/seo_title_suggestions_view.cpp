@@ -93,22 +93,7 @@ public:
     }
 
     // Lines the title takes at the field's width (at least one).
-    int lineCount() const {
-        const QString text = toPlainText();
-        QTextLayout layout(text.isEmpty() ? QStringLiteral(" ") : text, font());
-        QTextOption option = document()->defaultTextOption();
-        option.setWrapMode(wordWrapMode());
-        layout.setTextOption(option);
-        const qreal width = std::max(1, viewport()->width());
-        int lines = 0;
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            ++lines;
-        }
-        layout.endLayout();
-        return std::max(lines, 1);
-    }
+    int lineCount() const { return measure(0).first; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -137,6 +122,28 @@ protected:
     }
 
 private:
+    // The title laid out as the field's document lays it out (leading
+    // included): its lines, and the height of its first `lines` lines.
+    std::pair<int, qreal> measure(int lines) const {
+        const QString text = toPlainText();
+        QTextLayout layout(text.isEmpty() ? QStringLiteral(" ") : text, font());
+        QTextOption option = document()->defaultTextOption();
+        option.setWrapMode(wordWrapMode());
+        layout.setTextOption(option);
+        const qreal width = std::max(1, viewport()->width());
+        int count = 0;
+        qreal height = 0;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            if (count < lines) height += line.height();
+            ++count;
+        }
+        layout.endLayout();
+        return {std::max(count, 1), height};
+    }
+
     void fitHeight() {
         // Around the text: the border and the inner margin, as laid out.
         const int chrome = viewport()->height() > 0 && height() > viewport()->height()
@@ -144,7 +151,11 @@ private:
                                : 2 * kTitleFieldMargin + 2;
         const int lines = lineCount();
         const int shown = std::clamp(lines, 1, kTitleFieldMaxLines);
-        const int height = shown * fontMetrics().lineSpacing() + chrome;
+        // The shown lines as the document measures them, and one pixel more:
+        // a text view counts a line as in view only when it ends above its
+        // last pixel, so the fourth line then shows whole and the scroll
+        // stops with four whole lines in view.
+        const int height = int(std::ceil(measure(shown).second)) + 1 + chrome;
         // Only a title longer than four lines scrolls.
         const auto bar =
             lines > kTitleFieldMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
@@ -671,10 +682,12 @@ void SEOTitleSuggestionsView::toggleShowAll() {
 void SEOTitleSuggestionsView::setLook(const Look& look) {
     look_ = look;
     header_->setStyleSheet(labelStyle(look_.textSecondary, look_.labelPixelSize, 600));
+    // Only the field itself: its scroll bar, a child, keeps its own look
+    // (this frame and padding left it no room for its handle).
     const QString field =
         QStringLiteral(
-            "background: %1; border: 1px solid %2; border-radius: 8px; padding: %5;"
-            " color: %3; font-size: %4px; font-weight: 500;")
+            "QPlainTextEdit#titleField { background: %1; border: 1px solid %2;"
+            " border-radius: 8px; padding: %5; color: %3; font-size: %4px; font-weight: 500; }")
             .arg(look_.controlBackground.name(), look_.separator.name(), look_.textPrimary.name())
             .arg(look_.bodyPixelSize)
             .arg(inputs_.multiline ? QStringLiteral("0 12px")

@@ -7,6 +7,7 @@
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 using namespace vantorel::language;
 
@@ -332,7 +335,13 @@ TEST(SEOTitleSuggestionsView, TheTitleFieldGrowsToFourLines) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QPlainTextEdit* field = view.titleField();
     ASSERT_NE(field, nullptr);
-    const int line = field->fontMetrics().lineSpacing();
+    // A line as the field's document lays it out.
+    const auto lineHeight = [field] {
+        const QTextBlock block = field->document()->firstBlock();
+        return int(
+            std::lround(field->document()->documentLayout()->blockBoundingRect(block).height() /
+                        std::max(1, block.layout()->lineCount())));
+    };
     const QString word = QStringLiteral("Leather ");
     const auto heightFor = [&](int words) {
         view.setCustomTitle(word.repeated(words).trimmed());
@@ -340,6 +349,7 @@ TEST(SEOTitleSuggestionsView, TheTitleFieldGrowsToFourLines) {
         return field->height();
     };
     const int one = heightFor(1);
+    const int line = lineHeight();
     EXPECT_GE(one, 44);
     EXPECT_LT(one, 44 + line);
     int previous = one;

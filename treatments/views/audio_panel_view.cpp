@@ -37,7 +37,11 @@ QLabel* label(const QString& text, const QFont& font, Token color, QWidget* pare
 QFrame* divider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setFixedHeight(1);
-    ui::bindBackground(line, &ui::DS::separator);
+    // Drawn, not filled: a filled line is an opaque widget, which a panel
+    // fading in around it leaves a hole for.
+    ui::bindStyleSheet(line, [] {
+        return QStringLiteral("background: %1;").arg(ui::DS::separator().name(QColor::HexArgb));
+    });
     return line;
 }
 

@@ -14,14 +14,29 @@
 #include <QEvent>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
-#include <limits>
+#include <cstdlib>
 
 namespace vantorel::treatments {
 
 namespace {
 constexpr int kSteps = 1000;
+
+// The whole text as the C library reads a number in the "C" locale
+// (decimal, exponent and hexadecimal forms, "inf" and "nan"), whatever
+// locale the application runs in; nullopt when anything is left over.
+std::optional<double> readCNumber(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.isEmpty()) return std::nullopt;
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    if (!cLocale) return std::nullopt;
+    char* end = nullptr;
+    const double value = strtod_l(bytes.constData(), &end, cLocale);
+    if (end != bytes.constData() + bytes.size()) return std::nullopt;
+    return value;
 }
+}  // namespace
 
 SliderRow::SliderRow(const QString& title, double minimum, double maximum, bool isPercentage,
                      double defaultValue, QWidget* parent)
@@ -100,24 +115,9 @@ std::optional<double> SliderRow::parseTyped(const QString& text, bool isPercenta
     QString cleaned = text;
     cleaned.remove(QLatin1Char('%'));
     cleaned = cleaned.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    double v = cleaned.toDouble(&ok);  // locale-free
-    if (!ok) {
-        // The C library's words for the limits: "nan" takes the lower bound
-        // and "inf" the upper one once clamped.
-        const QString word = cleaned.toLower();
-        const QString unsignedWord =
-            word.startsWith('+') || word.startsWith('-') ? word.mid(1) : word;
-        if (unsignedWord == QStringLiteral("nan"))
-            v = std::numeric_limits<double>::quiet_NaN();
-        else if (unsignedWord == QStringLiteral("inf") ||
-                 unsignedWord == QStringLiteral("infinity"))
-            v = word.startsWith('-') ? -std::numeric_limits<double>::infinity()
-                                     : std::numeric_limits<double>::infinity();
-        else
-            return std::nullopt;
-    }
-    return isPercentage ? v / 100.0 : v;
+    const auto v = readCNumber(cleaned);
+    if (!v) return std::nullopt;
+    return isPercentage ? *v / 100.0 : *v;
 }
 
 void SliderRow::setValue(double value) {
@@ -140,7 +140,7 @@ void SliderRow::showValue() {
     slider_->setValue(span > 0 ? int(std::lround((value_ - minimum_) / span * kSteps)) : 0);
     // Text being typed is never overwritten by the slider or another change.
     if (!field_->hasFocus()) field_->setText(formatValue(value_, isPercentage_));
-    const bool atDefault = std::abs(value_ - default_) < 0.0001;
+    const bool atDefault = std::abs(value_ - default_) <= 0.0001;
     reset_->setEnabled(!atDefault);
 }
 

@@ -38,8 +38,9 @@ public:
     static QString formatValue(double value, bool isPercentage);
     // The text of a focused field: a percentage without its suffix.
     static QString editingText(double value, bool isPercentage);
-    // The value typed text stands for (before clamping; "nan" and "inf" are
-    // not a number and infinity); nullopt for no number.
+    // The value typed text stands for (before clamping), read whole as the
+    // C library reads a number ("0x10" is 16, "nan" and "inf" are not a
+    // number and infinity); nullopt for no number.
     static std::optional<double> parseTyped(const QString& text, bool isPercentage);
 
 signals:

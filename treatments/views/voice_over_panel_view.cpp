@@ -127,7 +127,10 @@ VoiceOverPanelView::VoiceOverPanelView(ClipAudioViewModel& model, QWidget* paren
     recordedLayout->setSpacing(12);
     auto* divider = new QFrame(recorded_);
     divider->setFixedHeight(1);
-    ui::bindBackground(divider, &ui::DS::separator);
+    // Drawn, not filled, like the panel's other lines.
+    ui::bindStyleSheet(divider, [] {
+        return QStringLiteral("background: %1;").arg(ui::DS::separator().name(QColor::HexArgb));
+    });
     recordedLayout->addWidget(divider);
     recordedLayout->addWidget(
         label(QStringLiteral("Recorded Audio"), ui::DS::fontCaptionStrong(), grey(0.6), recorded_));
