@@ -28,6 +28,7 @@
 #include "projects/processing_view.h"
 #include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 #include "ui/motion.h"
@@ -166,7 +167,8 @@ bool nothingMoves(QWidget* window) {
 QString shotPath(const QString& step, const char* kind) {
     QString name = step;
     name.replace(QLatin1Char(' '), QLatin1Char('_'));
-    return QDir::temp().filePath(QStringLiteral("desktop_drawing_%1_%2.png").arg(name, kind));
+    return vantorel::testing::picturePath(
+        QStringLiteral("desktop_drawing_%1_%2.png").arg(name, kind));
 }
 
 // The part of `control` on screen (inside its scroll area, not covered by a
