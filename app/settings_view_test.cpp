@@ -7,12 +7,14 @@
 #include "brandkit/brand_kit_store.h"
 #include "brandkit/views/brand_kit_settings_tab.h"
 #include "transcription/model_download_service.h"
+#include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 
 #include "testing/event_loop.h"
 #include "testing/no_language_model.h"
 #include "testing/scoped_env.h"
+#include "testing/scoped_settings.h"
 #include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +71,14 @@ TEST(SettingsViewModel, DefaultsAndStoredValuesTable) {
 }
 
 TEST(SettingsViewModel, SaveWritesKeysAndReportsLoginFailure) {
+    // The keys written and the alert shown stay with this test.
+    const vantorel::testing::ScopedSettings keepSettings;
+    struct CloseAlert {
+        ~CloseAlert() {
+            vantorel::testing::processPendingEvents();
+            AppErrorHandler::shared().acknowledgeError();
+        }
+    } closeAlert;
     clearSettings();
     SettingsViewModel model;
     int loginCalls = 0;
@@ -83,6 +93,9 @@ TEST(SettingsViewModel, SaveWritesKeysAndReportsLoginFailure) {
     QSettings s;
     EXPECT_TRUE(s.value("launchAtLogin").toBool());  // the keys stay written
     EXPECT_EQ(s.value("speechRichnessWordThreshold").toInt(), 55);
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppErrorHandler::shared().isShowingError(); }));
+    EXPECT_EQ(AppErrorHandler::shared().alertMessage(),
+              QStringLiteral("autostart folder is read-only"));
 }
 
 TEST(SettingsView, AppearanceSwitchesThePaletteAndPersists) {
