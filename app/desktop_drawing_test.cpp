@@ -57,6 +57,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using namespace vantorel;
@@ -64,6 +65,10 @@ using namespace vantorel;
 namespace {
 
 constexpr int kRunMs = 360000;
+// What comes by itself (a screen, a drawing, the end of a motion) comes well
+// within this even on a machine loaded forty deep on a few cores; what never
+// comes still fails, when it is over.
+constexpr int kLoadedMachineMs = 120000;
 
 // Qt's complaints about its painters, gathered while the test runs.
 QMutex painterMutex;
@@ -134,7 +139,7 @@ struct Step {
     std::function<std::vector<QWidget*>()> controls;
     // The step's end, beyond its motion (a screen that comes, a run that ends).
     std::function<bool()> reached = [] { return true; };
-    int reachMs = 10000;
+    int reachMs = kLoadedMachineMs;
     // Whether the step's controls come through a motion of their own (a fade,
     // a slide), which the X server must show part-way.
     bool moves = false;
@@ -154,6 +159,33 @@ bool somethingIsAway(QWidget* window) {
     }
     return false;
 }
+
+// Counts, while it lives, the window's repaints (its update requests) made
+// while a widget of it is drawn away from rest. A picture of the screen taken
+// with no such repaint since the last one shows nothing part-way: a machine
+// too busy to repaint part-way through a motion is no fault of the motion.
+class Repaints : public QObject {
+public:
+    explicit Repaints(QWidget* window) : window_(window) {
+        window_->installEventFilter(this);
+        if (QWindow* handle = window_->windowHandle()) handle->installEventFilter(this);
+    }
+    ~Repaints() override {
+        window_->removeEventFilter(this);
+        if (QWindow* handle = window_->windowHandle()) handle->removeEventFilter(this);
+    }
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest && somethingIsAway(window_)) ++count_;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    int count_ = 0;
+};
 
 // Whether anything in the window is on its way in or out: an animation that
 // ends (what repeats, a pulse or a turning indicator, does not), or a widget
@@ -178,10 +210,11 @@ QRect shownArea(QWidget* control, QWidget* window) {
     return QRect(control->mapTo(window, seen.topLeft()), seen.size());
 }
 
-// Waits until what the X server shows of the step's controls has settled,
-// then compares it once with what the widgets draw: the
-// comparison turns effects off and on, which repaints, so it comes last.
-// False (with both pictures saved) when they differ.
+// Waits until what the X server shows of the step's controls holds still and
+// is what the widgets draw; false, with why and both pictures saved, when it
+// does not get there: it differs from the drawing while holding still for
+// seconds, or never holds still. The comparison turns effects off and on,
+// which repaints, so it is made only once the screen held still.
 bool showsWhatItDraws(QWidget* window, const Step& step, QString* why, QImage* shown) {
     const auto areas = [&] {
         std::vector<std::pair<QWidget*, QRect>> found;
@@ -190,47 +223,64 @@ bool showsWhatItDraws(QWidget* window, const Step& step, QString* why, QImage* s
                 found.push_back({control, shownArea(control, window)});
         return found;
     };
+    const auto name = [](QWidget* control) {
+        return QStringLiteral("%1 \"%2\"")
+            .arg(QString::fromLatin1(control->metaObject()->className()), control->objectName());
+    };
+    // A drawing still on its way on a loaded machine changes again within
+    // this; one that holds still this long is what the screen shows.
+    constexpr int kHeldStillMs = 5000;
     QImage screen;
+    QImage fresh;
     QElapsedTimer sinceLast;
-    const bool settled = QTest::qWaitFor(
+    QElapsedTimer stillSince;
+    bool matches = false;
+    const bool decided = QTest::qWaitFor(
         [&] {
             if (sinceLast.isValid() && sinceLast.elapsed() < 150) return false;
             sinceLast.start();
             vantorel::testing::processPendingEvents();
             const QImage now = onScreen(window);
-            const bool same =
-                !screen.isNull() && std::all_of(areas().begin(), areas().end(), [&](const auto& a) {
-                    return differingShare(screen, now, a.second) < 0.01;
-                });
-            screen = now;
-            return same;
+            const QImage last = std::exchange(screen, now);
+            const auto controls = step.controls();
+            const auto found = areas();
+            if (found.empty() || !std::all_of(controls.begin(), controls.end(),
+                                              [](QWidget* c) { return c && c->isVisible(); })) {
+                *why = QStringLiteral("a control is not shown");
+                return stillSince.isValid() && stillSince.elapsed() >= kHeldStillMs;
+            }
+            for (const auto& [control, area] : found) {
+                const double changed = last.isNull() ? 1.0 : differingShare(last, now, area);
+                if (changed >= 0.01) {
+                    *why = QStringLiteral(
+                               "%1 never held still: %2 % of its pixels changed "
+                               "between the last two pictures")
+                               .arg(name(control))
+                               .arg(changed * 100, 0, 'f', 1);
+                    stillSince.invalidate();
+                    return false;
+                }
+            }
+            if (!stillSince.isValid()) stillSince.start();
+            fresh = drawnAfresh(window);
+            for (const auto& [control, area] : found) {
+                const double share = differingShare(now, fresh, area);
+                if (share > 0.02) {
+                    *why = QStringLiteral("%1: %2 % of its pixels differ")
+                               .arg(name(control))
+                               .arg(share * 100, 0, 'f', 1);
+                    return stillSince.elapsed() >= kHeldStillMs;
+                }
+            }
+            matches = true;
+            return true;
         },
-        6000);
-    const QImage fresh = drawnAfresh(window);
+        kLoadedMachineMs);
     *shown = screen;
     screen.save(shotPath(step.name, "screen"));
-    fresh.save(shotPath(step.name, "drawn"));
-    // A caret blinking or a level meter moving keeps a control from ever
-    // holding still; what it shows is then compared as it is.
-    if (!settled) qInfo() << "[Test]" << step.name << "never held still; compared as it is";
-    const auto controls = step.controls();
-    const bool allShown = std::all_of(controls.begin(), controls.end(),
-                                      [](QWidget* c) { return c && c->isVisible(); });
-    if (!allShown || areas().empty()) {
-        *why = QStringLiteral("a control is not shown");
-        return false;
-    }
-    for (const auto& [control, area] : areas()) {
-        const double share = differingShare(screen, fresh, area);
-        if (share > 0.02) {
-            *why = QStringLiteral("%1 \"%2\": %3 % of its pixels differ")
-                       .arg(QString::fromLatin1(control->metaObject()->className()),
-                            control->objectName())
-                       .arg(share * 100, 0, 'f', 1);
-            return false;
-        }
-    }
-    return true;
+    if (!fresh.isNull()) fresh.save(shotPath(step.name, "drawn"));
+    if (!decided) *why += QStringLiteral(" (for %1 s)").arg(kLoadedMachineMs / 1000);
+    return matches;
 }
 
 // The steps whose controls come through a motion of their own, besides the
@@ -482,17 +532,20 @@ TEST(DesktopDrawing, EveryStepOfTheRoadShowsWhatItsWidgetsDraw) {
         // What the X server shows while a widget is on its way.
         std::vector<QImage> moving;
         QElapsedTimer sinceLast;
+        const Repaints repaints(shown);
+        int repaintsSeen = 0;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 if (nothingMoves(shown)) return true;
-                if (step.moves && somethingIsAway(shown) &&
+                if (step.moves && somethingIsAway(shown) && repaints.count() > repaintsSeen &&
                     (!sinceLast.isValid() || sinceLast.elapsed() >= 25)) {
                     sinceLast.start();
+                    repaintsSeen = repaints.count();
                     moving.push_back(onScreen(shown));
                 }
                 return false;
             },
-            10000))
+            kLoadedMachineMs))
             << "its motion never ended";
         QImage after;
         EXPECT_TRUE(showsWhatItDraws(shown, step, &why, &after))
