@@ -114,13 +114,17 @@ TEST(AppDelegate, SizesTheFirstQualifyingWindowOnce) {
     EXPECT_TRUE(delegate.expandMainWindowToScreen(&main));
     // The frame, title bar included, fills the screen's work area; on a real
     // desktop the window manager adds that frame once the window is up.
+    // The window manager answers well within a minute even on a machine
+    // loaded forty deep; one that never frames the window still fails.
+    constexpr int kWindowManagerMs = 60000;
     const QRect area = main.screen()->availableGeometry();
     const bool framed = QGuiApplication::platformName() == QLatin1String("xcb");
     if (framed) {
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return main.windowHandle()->frameMargins().top() > 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main.windowHandle()->frameMargins().top() > 0; },
+                                    kWindowManagerMs))
+            << "the window manager never framed the window";
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return main.frameGeometry() == area; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main.frameGeometry() == area; }, kWindowManagerMs))
         << main.frameGeometry().x() << "," << main.frameGeometry().y() << " "
         << main.frameGeometry().width() << "x" << main.frameGeometry().height() << " in "
         << area.width() << "x" << area.height();

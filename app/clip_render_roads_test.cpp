@@ -26,6 +26,7 @@
 #include "social/social_tab_model.h"
 #include "social/views/social_tab_view.h"
 #include "testing/media_fixtures.h"
+#include "testing/scoped_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,8 @@ std::optional<ClipRenderRequest> exportRequest(exporting::views::ExportSheet& sh
 }
 
 TEST(ClipRenderRoads, OneStoredClipRendersTheSameOnEveryRoad) {
+    // The brand kit this test makes active stays with it.
+    const vantorel::testing::ScopedSettings keepSettings;
     QTemporaryDir dir;
     const auto opened = openRoadsProject(dir, 180);
     ASSERT_TRUE(opened);
@@ -361,6 +364,8 @@ QStringList exportFromSheet(exporting::views::ExportSheet* sheet, const QString&
 // card, which a montage does not open with). Real renders; the frames are
 // compared pixel by pixel.
 TEST(ClipRenderRoads, EveryRoadRendersTheSameFramesForTheSameLook) {
+    // The stored settings and brand kit this test writes stay with it.
+    const vantorel::testing::ScopedSettings keepSettings;
     QTemporaryDir dir;
     const auto opened = openRoadsProject(dir, 240);
     ASSERT_TRUE(opened);

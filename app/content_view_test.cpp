@@ -15,6 +15,7 @@
 #include "projects/projects_hub_view.h"
 #include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 #include "testing/widget_lookup.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
@@ -79,7 +80,8 @@ TEST(ContentView, RootViewInBothAppearances) {
         vantorel::testing::processPendingEvents();
         EXPECT_EQ(view.objectName(), QStringLiteral("vantorel.main"));
         EXPECT_FALSE(view.model().showsClipGrid());
-        view.grab().save(QStringLiteral("/tmp/vantorel-root-%1.png").arg(rawValue(pref)));
+        view.grab().save(vantorel::testing::picturePath(
+            QStringLiteral("vantorel-root-%1.png").arg(rawValue(pref))));
     }
     Theme::shared().apply(AppearancePreference::light);
 }
@@ -107,7 +109,7 @@ TEST(ContentView, BannerFollowsTheHandler) {
     QWidget* top = view.childAt(view.banner()->geometry().center());
     ASSERT_NE(top, nullptr);
     EXPECT_TRUE(top == view.banner() || view.banner()->isAncestorOf(top));
-    view.grab().save(QDir::temp().filePath(QStringLiteral("vantorel-root-banner.png")));
+    view.grab().save(vantorel::testing::picturePath(QStringLiteral("vantorel-root-banner.png")));
 
     QSignalSpy open(&errors, &AppErrorHandler::openLanguageModelSettingsRequested);
     QTest::mouseClick(view.banner()->actionButton(), Qt::LeftButton);
@@ -173,7 +175,7 @@ TEST(ContentView, CaptionsOnlySuccessAndNeedsProjectAlert) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.successOverlay() != nullptr; }));
     vantorel::testing::processPendingEvents();
     EXPECT_EQ(view.successOverlay()->objectName(), QStringLiteral("vantorel.captionsOnlySuccess"));
-    view.grab().save(QStringLiteral("/tmp/vantorel-captions-success.png"));
+    view.grab().save(vantorel::testing::picturePath("vantorel-captions-success.png"));
     auto* done = view.successOverlay()->findChild<QPushButton*>();
     ASSERT_TRUE(done);
     view.model().dismissCaptionsOnlySuccess();
@@ -464,7 +466,7 @@ TEST(ContentView, NewProjectOpensTheHomeScreenAtItsTop) {
         // Once the grid's last picture has faded out.
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return !view.findChild<QLabel*>(QStringLiteral("vantorel.main.baseGoing")); }));
-        view.grab().save(QStringLiteral("/tmp/vantorel-new-project-home.png"));
+        view.grab().save(vantorel::testing::picturePath("vantorel-new-project-home.png"));
     }
     store.close();
 }
@@ -505,7 +507,8 @@ TEST(ContentView, TheImportScreenAndTheGridCrossFade) {
         EXPECT_EQ(grid->graphicsEffect(), nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !going() || motionPose(going()).opacity < 0.6; }));
         EXPECT_EQ(grid->graphicsEffect(), nullptr);
-        view.grab().save(QDir::temp().filePath(QStringLiteral("vantorel-root-crossfade.png")));
+        view.grab().save(
+            vantorel::testing::picturePath(QStringLiteral("vantorel-root-crossfade.png")));
         // Back to the import screen on the way: it ends there, whole.
         view.model().startNewProject();
         EXPECT_EQ(view.baseWidget(), view.importScreen());

@@ -31,6 +31,7 @@
 #include "testing/analysed_talk.h"
 #include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
@@ -62,6 +63,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using namespace vantorel;
@@ -69,6 +71,10 @@ using namespace vantorel;
 namespace {
 
 constexpr int kRunMs = 360000;
+// What comes by itself (a screen, a drawing, the end of a motion) comes well
+// within this even on a machine loaded forty deep on a few cores; what never
+// comes still fails, when it is over.
+constexpr int kLoadedMachineMs = 120000;
 
 // Qt's complaints about its painters, gathered while the test runs.
 QMutex painterMutex;
@@ -139,7 +145,7 @@ struct Step {
     std::function<std::vector<QWidget*>()> controls;
     // The step's end, beyond its motion (a screen that comes, a run that ends).
     std::function<bool()> reached = [] { return true; };
-    int reachMs = 10000;
+    int reachMs = kLoadedMachineMs;
     // Whether the step's controls come through a motion of their own (a fade,
     // a slide), which the X server must show part-way.
     bool moves = false;
@@ -158,6 +164,33 @@ bool somethingIsAway(QWidget* window) {
     return false;
 }
 
+// Counts, while it lives, the window's repaints (its update requests) made
+// while a widget of it is drawn away from rest. A picture of the screen taken
+// with no such repaint since the last one shows nothing part-way: a machine
+// too busy to repaint part-way through a motion is no fault of the motion.
+class Repaints : public QObject {
+public:
+    explicit Repaints(QWidget* window) : window_(window) {
+        window_->installEventFilter(this);
+        if (QWindow* handle = window_->windowHandle()) handle->installEventFilter(this);
+    }
+    ~Repaints() override {
+        window_->removeEventFilter(this);
+        if (QWindow* handle = window_->windowHandle()) handle->removeEventFilter(this);
+    }
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::UpdateRequest && somethingIsAway(window_)) ++count_;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    int count_ = 0;
+};
+
 // Whether anything in the window is on its way in or out: an animation that
 // ends (what repeats, a pulse or a turning indicator, does not), or a widget
 // drawn away from rest.
@@ -170,7 +203,8 @@ bool nothingMoves(QWidget* window) {
 QString shotPath(const QString& step, const char* kind) {
     QString name = step;
     name.replace(QLatin1Char(' '), QLatin1Char('_'));
-    return QDir::temp().filePath(QStringLiteral("desktop_drawing_%1_%2.png").arg(name, kind));
+    return vantorel::testing::picturePath(
+        QStringLiteral("desktop_drawing_%1_%2.png").arg(name, kind));
 }
 
 // The part of `control` on screen (inside its scroll area, not covered by a
@@ -180,10 +214,11 @@ QRect shownArea(QWidget* control, QWidget* window) {
     return QRect(control->mapTo(window, seen.topLeft()), seen.size());
 }
 
-// Waits until what the X server shows of the step's controls has settled,
-// then compares it once with what the widgets draw: the
-// comparison turns effects off and on, which repaints, so it comes last.
-// False (with both pictures saved) when they differ.
+// Waits until what the X server shows of the step's controls holds still and
+// is what the widgets draw; false, with why and both pictures saved, when it
+// does not get there: it differs from the drawing while holding still for
+// seconds, or never holds still. The comparison turns effects off and on,
+// which repaints, so it is made only once the screen held still.
 bool showsWhatItDraws(QWidget* window, const Step& step, QString* why, QImage* shown) {
     const auto areas = [&] {
         std::vector<std::pair<QWidget*, QRect>> found;
@@ -192,47 +227,64 @@ bool showsWhatItDraws(QWidget* window, const Step& step, QString* why, QImage* s
                 found.push_back({control, shownArea(control, window)});
         return found;
     };
+    const auto name = [](QWidget* control) {
+        return QStringLiteral("%1 \"%2\"")
+            .arg(QString::fromLatin1(control->metaObject()->className()), control->objectName());
+    };
+    // A drawing still on its way on a loaded machine changes again within
+    // this; one that holds still this long is what the screen shows.
+    constexpr int kHeldStillMs = 5000;
     QImage screen;
+    QImage fresh;
     QElapsedTimer sinceLast;
-    const bool settled = QTest::qWaitFor(
+    QElapsedTimer stillSince;
+    bool matches = false;
+    const bool decided = QTest::qWaitFor(
         [&] {
             if (sinceLast.isValid() && sinceLast.elapsed() < 150) return false;
             sinceLast.start();
             vantorel::testing::processPendingEvents();
             const QImage now = onScreen(window);
-            const bool same =
-                !screen.isNull() && std::all_of(areas().begin(), areas().end(), [&](const auto& a) {
-                    return differingShare(screen, now, a.second) < 0.01;
-                });
-            screen = now;
-            return same;
+            const QImage last = std::exchange(screen, now);
+            const auto controls = step.controls();
+            const auto found = areas();
+            if (found.empty() || !std::all_of(controls.begin(), controls.end(),
+                                              [](QWidget* c) { return c && c->isVisible(); })) {
+                *why = QStringLiteral("a control is not shown");
+                return stillSince.isValid() && stillSince.elapsed() >= kHeldStillMs;
+            }
+            for (const auto& [control, area] : found) {
+                const double changed = last.isNull() ? 1.0 : differingShare(last, now, area);
+                if (changed >= 0.01) {
+                    *why = QStringLiteral(
+                               "%1 never held still: %2 % of its pixels changed "
+                               "between the last two pictures")
+                               .arg(name(control))
+                               .arg(changed * 100, 0, 'f', 1);
+                    stillSince.invalidate();
+                    return false;
+                }
+            }
+            if (!stillSince.isValid()) stillSince.start();
+            fresh = drawnAfresh(window);
+            for (const auto& [control, area] : found) {
+                const double share = differingShare(now, fresh, area);
+                if (share > 0.02) {
+                    *why = QStringLiteral("%1: %2 % of its pixels differ")
+                               .arg(name(control))
+                               .arg(share * 100, 0, 'f', 1);
+                    return stillSince.elapsed() >= kHeldStillMs;
+                }
+            }
+            matches = true;
+            return true;
         },
-        6000);
-    const QImage fresh = drawnAfresh(window);
+        kLoadedMachineMs);
     *shown = screen;
     screen.save(shotPath(step.name, "screen"));
-    fresh.save(shotPath(step.name, "drawn"));
-    // A caret blinking or a level meter moving keeps a control from ever
-    // holding still; what it shows is then compared as it is.
-    if (!settled) qInfo() << "[Test]" << step.name << "never held still; compared as it is";
-    const auto controls = step.controls();
-    const bool allShown = std::all_of(controls.begin(), controls.end(),
-                                      [](QWidget* c) { return c && c->isVisible(); });
-    if (!allShown || areas().empty()) {
-        *why = QStringLiteral("a control is not shown");
-        return false;
-    }
-    for (const auto& [control, area] : areas()) {
-        const double share = differingShare(screen, fresh, area);
-        if (share > 0.02) {
-            *why = QStringLiteral("%1 \"%2\": %3 % of its pixels differ")
-                       .arg(QString::fromLatin1(control->metaObject()->className()),
-                            control->objectName())
-                       .arg(share * 100, 0, 'f', 1);
-            return false;
-        }
-    }
-    return true;
+    if (!fresh.isNull()) fresh.save(shotPath(step.name, "drawn"));
+    if (!decided) *why += QStringLiteral(" (for %1 s)").arg(kLoadedMachineMs / 1000);
+    return matches;
 }
 
 // The steps whose controls come through a motion of their own, besides the
@@ -484,17 +536,20 @@ TEST(DesktopDrawing, EveryStepOfTheRoadShowsWhatItsWidgetsDraw) {
         // What the X server shows while a widget is on its way.
         std::vector<QImage> moving;
         QElapsedTimer sinceLast;
+        const Repaints repaints(shown);
+        int repaintsSeen = 0;
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 if (nothingMoves(shown)) return true;
-                if (step.moves && somethingIsAway(shown) &&
+                if (step.moves && somethingIsAway(shown) && repaints.count() > repaintsSeen &&
                     (!sinceLast.isValid() || sinceLast.elapsed() >= 25)) {
                     sinceLast.start();
+                    repaintsSeen = repaints.count();
                     moving.push_back(onScreen(shown));
                 }
                 return false;
             },
-            10000))
+            kLoadedMachineMs))
             << "its motion never ended";
         QImage after;
         EXPECT_TRUE(showsWhatItDraws(shown, step, &why, &after))
@@ -608,7 +663,6 @@ TEST(DesktopDrawing, TheCaptionsTabFadesInWholeOverTheEditor) {
     ASSERT_NE(looks, nullptr);
 
     // Pictures of a failing switch go beside the test, in the build tree.
-    const QDir shots(QDir::current().filePath(QStringLiteral("desktop_drawing_captions")));
     int partWay = 0;
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(::testing::Message() << "switch " << round + 1);
@@ -651,11 +705,11 @@ TEST(DesktopDrawing, TheCaptionsTabFadesInWholeOverTheEditor) {
             ++partWay;
             const double share = shareOffTheFade(frames[i], under, done, box, *t);
             if (share > 0.25) {
-                QDir().mkpath(shots.path());
-                const QString path =
-                    shots.filePath(QStringLiteral("switch%1_frame%2.png").arg(round + 1).arg(i));
+                const QString path = vantorel::testing::picturePath(
+                    QStringLiteral("switch%1_frame%2.png").arg(round + 1).arg(i));
                 frames[i].save(path);
-                done.save(shots.filePath(QStringLiteral("switch%1_done.png").arg(round + 1)));
+                done.save(vantorel::testing::picturePath(
+                    QStringLiteral("switch%1_done.png").arg(round + 1)));
                 ADD_FAILURE() << "with the panel " << int(*t * 100) << " % in, " << int(share * 100)
                               << " % of the Signature Looks box was not (picture: "
                               << path.toStdString() << ")";

@@ -12,6 +12,7 @@
 #include "export/views/export_sheet.h"
 #include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 #include "testing/widget_lookup.h"
 #include "transcript/word_trim_transcript_view.h"
 #include "ui/app_error_handler.h"
@@ -85,7 +86,7 @@ TEST(EditorWiring, EditOpensTheEditorAndClosingReloadsTheGrid) {
     editor->selectTab(editor::EditorTab::trim);
     editor->resize(1280, 760);
     vantorel::testing::processPendingEvents();
-    editor->grab().save(QDir::temp().filePath(QStringLiteral("editor-with-words.png")));
+    editor->grab().save(vantorel::testing::picturePath(QStringLiteral("editor-with-words.png")));
 
     // Export opens the export sheet over the editor on the next turn, on the
     // editor's state; the edit is not stored by it.
@@ -173,7 +174,7 @@ TEST(EditorWiring, FailedSavesShowInTheEditorAndADeletedClipClosesIt) {
     EXPECT_EQ(editor->saveStateLabel()->text(), QStringLiteral("Unsaved changes"));
     vantorel::testing::processPendingEvents();  // a banner is shown on the next turn
     EXPECT_EQ(errors.bannerMessage(), bannerBefore);
-    editor->grab().save(QDir::temp().filePath(QStringLiteral("editor-save-failed.png")));
+    editor->grab().save(vantorel::testing::picturePath(QStringLiteral("editor-save-failed.png")));
     store.open(world.dir.filePath(QStringLiteral("vantorel.db")));
     EXPECT_TRUE(editor->model().saveNow());
     EXPECT_FALSE(editor->saveFailureLabel()->isVisible());
@@ -231,7 +232,8 @@ TEST(EditorWiring, TheEditorOpensOverTheDimmedGridAndAClickThereAsksItToClose) {
         EXPECT_FALSE(grid.searchField()->isEnabled()) << "the grid takes no input under it";
         const QImage shot = grid.grab().toImage();
         EXPECT_LT(shot.pixelColor(dimmed).lightness(), before.lightness() * 0.6);
-        if (c.edited) shot.save(QDir::temp().filePath(QStringLiteral("editor-over-grid.png")));
+        if (c.edited)
+            shot.save(vantorel::testing::picturePath(QStringLiteral("editor-over-grid.png")));
 
         // The layer follows the grid's size.
         grid.resize(1100, 720);

@@ -15,6 +15,7 @@
 #include "model/clip_look.h"
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
+#include "testing/test_pictures.h"
 #include "testing/widget_lookup.h"
 
 #include <gtest/gtest.h>
@@ -235,7 +236,7 @@ TEST_F(ExportFromGridTest, OneClipAndThenTheBatchBecomePlayableVideos) {
     EXPECT_TRUE(QFile::exists(mp4));
     EXPECT_EQ(all->completionLabel()->text(), "2 clips exported successfully");
     for (const core::Clip& c : store_.fetchClips(project_.id)) EXPECT_TRUE(c.isExported);
-    const QString shots = QDir::temp().filePath("export-sheet-shots");
+    const QString shots = vantorel::testing::picturePath("export-sheet-shots");
     QDir().mkpath(shots);
     EXPECT_TRUE(all->grab().save(shots + "/09_batch_complete.png"));
     all->close();
@@ -302,7 +303,7 @@ TEST_F(ExportFromGridTest, ExportAllGivesEachClipItsOwnHookCard) {
                                            vantorel::testing::grabFrame(video_, 2.0 + 0.3));
     EXPECT_GE(cardOff, 0.0);
     EXPECT_GT(cardOn, 4 * cardOff + 10) << cardOn << " against " << cardOff;
-    const QString shots = QDir::temp().filePath("export-sheet-shots");
+    const QString shots = vantorel::testing::picturePath("export-sheet-shots");
     QDir().mkpath(shots);
     EXPECT_TRUE(vantorel::testing::grabFrame(files.at(0), 0.3).save(shots + "/11_hook_card.png"));
     all->close();
@@ -337,7 +338,7 @@ TEST(ExportSettingsWindow, TheExportTabAndTheGeneralSwitchShareTheStoredSettings
         tab->aspectPicker()->setCurrentIndex(3);  // 1:1
         tab->codecPicker()->setCurrentIndex(1);   // H.265
         EXPECT_EQ(ExportSettings::load().aspectRatio, ExportAspectRatio::portrait);
-        const QString shots = QDir::temp().filePath("export-sheet-shots");
+        const QString shots = vantorel::testing::picturePath("export-sheet-shots");
         QDir().mkpath(shots);
         EXPECT_TRUE(window.grab().save(shots + "/08_settings_export_tab.png"));
         window.tabs()->setCurrentIndex(0);

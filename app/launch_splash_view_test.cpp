@@ -1,4 +1,5 @@
 #include "app/launch_splash_view.h"
+#include "testing/test_pictures.h"
 #include "ui/appearance.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +34,7 @@ TEST(LaunchSplashView, StateAlongTheTimeline) {
     EXPECT_EQ(s.view->state().phrasesOpacity, 1.0);
     s.at(2.6);
     EXPECT_EQ(s.view->state().visiblePhraseCount, 3);
-    s.view->grab().save(QStringLiteral("/tmp/vantorel-splash-phrases.png"));
+    s.view->grab().save(vantorel::testing::picturePath("vantorel-splash-phrases.png"));
     s.at(3.4);
     EXPECT_EQ(s.view->state().phrasesOpacity, 0.0);
     EXPECT_FALSE(s.view->state().showLogoBlock);
@@ -41,7 +42,7 @@ TEST(LaunchSplashView, StateAlongTheTimeline) {
     EXPECT_TRUE(s.view->state().showLogoBlock);
     EXPECT_EQ(s.view->state().logoScale, 1.0);
     EXPECT_EQ(s.view->state().titleOpacity, 1.0);
-    s.view->grab().save(QStringLiteral("/tmp/vantorel-splash-logo.png"));
+    s.view->grab().save(vantorel::testing::picturePath("vantorel-splash-logo.png"));
     s.at(6.1);
     EXPECT_EQ(s.view->state().overlayOpacity, 0.0);
     EXPECT_EQ(s.completions, 0);  // not when the last animation ends, at 6.15 s

@@ -14,6 +14,7 @@
 #include "projects/import_screen.h"
 #include "projects/processing_view.h"
 #include "testing/event_loop.h"
+#include "testing/test_pictures.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 #include "ui/window_room.h"
@@ -217,7 +218,6 @@ TEST(MainWindow, OpensWithinTheScreen) {
 }
 
 TEST(MainWindow, FitsA1024By640Screen) {
-    QDir().mkpath(QStringLiteral("/tmp/vantorel-shots"));
     Theme::shared().apply(AppearancePreference::light);
     MainWindow window(LaunchOptions::parse(
         {QStringLiteral("-uitest-skip-onboarding"), QStringLiteral("-uitest-skip-splash")}));
@@ -239,14 +239,14 @@ TEST(MainWindow, FitsA1024By640Screen) {
     const QRect button(import->startButton()->mapTo(&window, QPoint(0, 0)),
                        import->startButton()->size());
     EXPECT_TRUE(window.rect().contains(button)) << button.y() << " " << button.height();
-    window.grab().save(QStringLiteral("/tmp/vantorel-shots/import-1024x640.png"));
+    window.grab().save(vantorel::testing::picturePath("import-1024x640.png"));
 
     SettingsView* settings = window.showSettings();
     ASSERT_TRUE(settings);
     settings->resize(settings->width(), 600);
     EXPECT_LE(settings->height(), 600);
     QCoreApplication::sendPostedEvents();
-    settings->grab().save(QStringLiteral("/tmp/vantorel-shots/settings-600.png"));
+    settings->grab().save(vantorel::testing::picturePath("settings-600.png"));
     settings->close();
 }
 
@@ -286,8 +286,7 @@ TEST(MainWindow, AboutListsThirdPartySoftwareAndLicences) {
     // A second request raises the open window instead of stacking another.
     window.menus()->action(QStringLiteral("About Vantorel"))->trigger();
     EXPECT_EQ(window.findChildren<AboutView*>().size(), 1);
-    QDir().mkpath(QStringLiteral("/tmp/vantorel-shots"));
-    about->grab().save(QStringLiteral("/tmp/vantorel-shots/about.png"));
+    about->grab().save(vantorel::testing::picturePath("about.png"));
     about->close();
 }
 
@@ -315,7 +314,7 @@ TEST(MainWindow, UnsupportedHardwareGetsTheBlockingScreen) {
     ASSERT_TRUE(window.blocker());
     EXPECT_TRUE(window.blocker()->isVisible());
     vantorel::testing::processPendingEvents();
-    window.blocker()->grab().save(QStringLiteral("/tmp/vantorel-unsupported.png"));
+    window.blocker()->grab().save(vantorel::testing::picturePath("vantorel-unsupported.png"));
     AppState::shared().setShowIntelBlocker(false);
 }
 

@@ -7,6 +7,7 @@
 #include "montage/montage_test_support.h"
 #include "montage/views/montage_creator_view.h"
 #include "montage/views/montage_player_sheet.h"
+#include "testing/test_pictures.h"
 #include "testing/widget_lookup.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +53,9 @@ TEST(MontageWiring, ToolsOpenTheSheetInTheirModesAndSavedMontagesJoinTheGrid) {
         EXPECT_EQ(sheet->session().selectedMode(), mode);
         EXPECT_FALSE(sheet->session().scoredMoments().empty());
         if (index == 1) {
-            grid.window()->grab().save(QDir::temp().filePath("montage-over-grid.png"));
-            sheet->window()->grab().save(QDir::temp().filePath("montage-sheet-dialog.png"));
+            grid.window()->grab().save(vantorel::testing::picturePath("montage-over-grid.png"));
+            sheet->window()->grab().save(
+                vantorel::testing::picturePath("montage-sheet-dialog.png"));
         }
         // A montage saved by the sheet reloads the grid.
         core::Clip saved = world.talkClip();
@@ -89,7 +91,7 @@ TEST(MontageWiring, ToolsOpenTheSheetInTheirModesAndSavedMontagesJoinTheGrid) {
         << "its own width; room " << overlay->width() << "x" << overlay->height() << " grid "
         << grid.width();
     EXPECT_EQ(card.center().x(), overlay->rect().center().x());
-    grid.grab().save(QDir::temp().filePath("montage-player-over-grid.png"));
+    grid.grab().save(vantorel::testing::picturePath("montage-player-over-grid.png"));
     QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_TRUE(overlay->isDismissing());
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.isNull(); }));

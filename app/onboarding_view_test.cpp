@@ -1,4 +1,5 @@
 #include "app/onboarding_view.h"
+#include "testing/test_pictures.h"
 #include "ui/appearance.h"
 #include "ui/keyboard_conventions.h"
 
@@ -32,7 +33,8 @@ TEST(OnboardingView, ArrowsDotsAndPages) {
         // The page has slid in before the picture.
         ASSERT_TRUE(
             QTest::qWaitFor([&] { return view.findChildren<QAbstractAnimation*>().isEmpty(); }));
-        view.grab().save(QStringLiteral("/tmp/vantorel-onboarding-%1.png").arg(page));
+        view.grab().save(
+            vantorel::testing::picturePath(QStringLiteral("vantorel-onboarding-%1.png").arg(page)));
         if (page < 2) QTest::mouseClick(view.forwardButton(), Qt::LeftButton);
     }
     QTest::mouseClick(view.backButton(), Qt::LeftButton);

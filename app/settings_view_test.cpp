@@ -7,12 +7,15 @@
 #include "brandkit/brand_kit_store.h"
 #include "brandkit/views/brand_kit_settings_tab.h"
 #include "transcription/model_download_service.h"
+#include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 
 #include "testing/event_loop.h"
 #include "testing/no_language_model.h"
 #include "testing/scoped_env.h"
+#include "testing/scoped_settings.h"
+#include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +71,14 @@ TEST(SettingsViewModel, DefaultsAndStoredValuesTable) {
 }
 
 TEST(SettingsViewModel, SaveWritesKeysAndReportsLoginFailure) {
+    // The keys written and the alert shown stay with this test.
+    const vantorel::testing::ScopedSettings keepSettings;
+    struct CloseAlert {
+        ~CloseAlert() {
+            vantorel::testing::processPendingEvents();
+            AppErrorHandler::shared().acknowledgeError();
+        }
+    } closeAlert;
     clearSettings();
     SettingsViewModel model;
     int loginCalls = 0;
@@ -82,6 +93,9 @@ TEST(SettingsViewModel, SaveWritesKeysAndReportsLoginFailure) {
     QSettings s;
     EXPECT_TRUE(s.value("launchAtLogin").toBool());  // the keys stay written
     EXPECT_EQ(s.value("speechRichnessWordThreshold").toInt(), 55);
+    ASSERT_TRUE(QTest::qWaitFor([] { return AppErrorHandler::shared().isShowingError(); }));
+    EXPECT_EQ(AppErrorHandler::shared().alertMessage(),
+              QStringLiteral("autostart folder is read-only"));
 }
 
 TEST(SettingsView, AppearanceSwitchesThePaletteAndPersists) {
@@ -92,7 +106,7 @@ TEST(SettingsView, AppearanceSwitchesThePaletteAndPersists) {
     view.show();
     EXPECT_EQ(view.appearancePicker()->currentIndex(), 0);  // System
     const QColor lightWindow = QApplication::palette().color(QPalette::Window);
-    view.grab().save(QStringLiteral("/tmp/vantorel-settings-light.png"));
+    view.grab().save(vantorel::testing::picturePath("vantorel-settings-light.png"));
 
     view.appearancePicker()->setCurrentIndex(2);
     emit view.appearancePicker()->activated(2);
@@ -101,13 +115,13 @@ TEST(SettingsView, AppearanceSwitchesThePaletteAndPersists) {
     EXPECT_NE(QApplication::palette().color(QPalette::Window), lightWindow);
     EXPECT_EQ(QApplication::palette().color(QPalette::Window), DS::windowBackground());
     vantorel::testing::processPendingEvents();
-    view.grab().save(QStringLiteral("/tmp/vantorel-settings-dark.png"));
+    view.grab().save(vantorel::testing::picturePath("vantorel-settings-dark.png"));
     view.showSection(SettingsView::Section::languageModel);
     vantorel::testing::processPendingEvents();
-    view.grab().save(QStringLiteral("/tmp/vantorel-settings-language-model.png"));
+    view.grab().save(vantorel::testing::picturePath("vantorel-settings-language-model.png"));
     view.showSection(SettingsView::Section::models);
     vantorel::testing::processPendingEvents();
-    view.grab().save(QStringLiteral("/tmp/vantorel-settings-models.png"));
+    view.grab().save(vantorel::testing::picturePath("vantorel-settings-models.png"));
     view.appearancePicker()->setCurrentIndex(1);
     emit view.appearancePicker()->activated(1);
     EXPECT_FALSE(Theme::shared().isDark());
@@ -155,7 +169,7 @@ TEST(SettingsView, AFailedModelDownloadShowsItsSentenceInTheModelsTab) {
     ASSERT_NE(shown, nullptr);
     // Tall enough for its lines: nothing of it is cut off.
     EXPECT_GE(shown->height(), shown->heightForWidth(shown->width()));
-    view.grab().save(QStringLiteral("/tmp/vantorel-settings-models-failed.png"));
+    view.grab().save(vantorel::testing::picturePath("vantorel-settings-models-failed.png"));
     downloads.cancelDownload(ModelDownloadService::DownloadableModel::whisperLargeV3);
     QSettings().remove(QLatin1String(ModelDownloadService::kBaseAddressKey));
 }
@@ -260,8 +274,7 @@ TEST(SettingsView, BrandKitTabStoresItsWorkingCopyWhenLeft) {
     EXPECT_TRUE(
         vantorel::brandkit::BrandKitStore::shared().load().activeKit().clientName.isEmpty());
     QCoreApplication::sendPostedEvents();
-    QDir().mkpath(QStringLiteral("/tmp/brandui-shots"));
-    view.grab().save(QStringLiteral("/tmp/brandui-shots/settings_brand_kit_tab.png"));
+    view.grab().save(vantorel::testing::picturePath("settings_brand_kit_tab.png"));
     view.showSection(SettingsView::Section::general);
     EXPECT_EQ(vantorel::brandkit::BrandKitStore::shared().load().activeKit().clientName,
               QStringLiteral("Acme Inc"));

@@ -19,6 +19,7 @@
 #include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
+#include "testing/test_pictures.h"
 #include "testing/widget_lookup.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
@@ -51,7 +52,7 @@ constexpr int kRunMs = 360000;
 
 void save(QWidget* widget, const QString& name) {
     vantorel::testing::processPendingEvents();  // pending layouts first
-    widget->grab().save(QStringLiteral("/tmp/") + name);
+    widget->grab().save(vantorel::testing::picturePath(name));
 }
 
 class ShellEndToEnd : public ::testing::Test {

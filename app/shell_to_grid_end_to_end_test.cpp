@@ -21,6 +21,7 @@
 #include "projects/projects_hub_view.h"
 #include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 #include "testing/widget_lookup.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
@@ -65,11 +66,12 @@ QImage frame(QWidget* window) {
 // The whole window, at the size it has now and at a larger desktop size.
 void save(QWidget* window, const QString& stage) {
     vantorel::testing::processPendingEvents();  // pending layouts first
-    frame(window).save(QStringLiteral("/tmp/e2e_%1.png").arg(stage));
+    frame(window).save(vantorel::testing::picturePath(QStringLiteral("e2e_%1.png").arg(stage)));
     const QSize before = window->size();
     window->resize(1440, 900);
     vantorel::testing::processPendingEvents();
-    frame(window).save(QStringLiteral("/tmp/e2e_%1_1440.png").arg(stage));
+    frame(window).save(
+        vantorel::testing::picturePath(QStringLiteral("e2e_%1_1440.png").arg(stage)));
     window->resize(before);
     vantorel::testing::processPendingEvents();
 }

@@ -2,7 +2,7 @@
 // the size a maximised window gets on small laptop screens, light and dark:
 // each control it offers must be inside the window or inside a scroll area
 // that can bring it into view, be wide enough for its own text, and be
-// reachable with the keyboard. Screenshots go to /tmp/screens.
+// reachable with the keyboard. Screenshots go among the test's pictures.
 
 #include "app/chapters_wiring.h"
 #include "app/customclip_wiring.h"
@@ -32,6 +32,7 @@
 #include "social/views/social_tab_view.h"
 #include "testing/analysed_talk.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 #include "transcript/project_transcript_sheet.h"
 #include "ui/appearance.h"
 #include "ui/motion.h"
@@ -368,7 +369,7 @@ void placeIn(QWidget* window, QSize size) {
 QString shotName(const QString& theme, const char* screen, const QString& name) {
     QString file = theme + QLatin1Char('-') + QString::fromLatin1(screen) + QLatin1Char('-') + name;
     file.replace(QLatin1Char(' '), QLatin1Char('_'));
-    return QStringLiteral("/tmp/screens/") + file + QStringLiteral(".png");
+    return vantorel::testing::picturePath(file + QStringLiteral(".png"));
 }
 
 // The analysed talk in the shared store, a grid over it wired as the
@@ -389,7 +390,6 @@ protected:
         QFile::copy(talk.storePath(), dir_.filePath(QStringLiteral("vantorel.db")));
         core::DatabaseService::shared().open(dir_.filePath(QStringLiteral("vantorel.db")));
         project_ = *core::DatabaseService::shared().fetchProject(talk.project.id);
-        QDir().mkpath(QStringLiteral("/tmp/screens"));
 
         clips::ClipGridActions actions;
         actions.onStartNewProject = [] {};
@@ -908,9 +908,8 @@ QStringList stopsWithoutVisibleFocus(QWidget* window, const QString& shots) {
                                              .arg(changed)
                                              .arg(least);
             const QString name = QStringLiteral("%1-%2").arg(shots).arg(seen.size());
-            focused.save(QStringLiteral("/tmp/screens/focus-") + name + QStringLiteral("-on.png"));
-            unfocused.save(QStringLiteral("/tmp/screens/focus-") + name +
-                           QStringLiteral("-off.png"));
+            focused.save(vantorel::testing::picturePath("focus-" + name + "-on.png"));
+            unfocused.save(vantorel::testing::picturePath("focus-" + name + "-off.png"));
         }
     }
     if (seen.isEmpty()) problems << QStringLiteral("Tab reaches nothing");

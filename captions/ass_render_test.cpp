@@ -5,6 +5,7 @@
 #include "media/ffmpeg_arguments.h"
 
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,10 @@ QImage renderFrame(const QString& folder, const QString& script, int w, int h, d
         ADD_FAILURE() << "ffmpeg failed: " << error.toStdString();
         return {};
     }
-    // Set VANTOREL_TEST_KEEP_FRAMES to look at the frames afterwards in /tmp.
+    // Set VANTOREL_TEST_KEEP_FRAMES to keep the frames among the test's pictures.
     if (qEnvironmentVariableIsSet("VANTOREL_TEST_KEEP_FRAMES"))
-        QFile::copy(pngPath, QString("/tmp/ass_frame_%1.png").arg(time, 0, 'f', 1));
+        QFile::copy(pngPath, vantorel::testing::picturePath(
+                                 QString("ass_frame_%1.png").arg(time, 0, 'f', 1)));
     return QImage(pngPath).convertToFormat(QImage::Format_RGB32);
 }
 
@@ -345,7 +347,7 @@ TEST(AssRender, EffectCopiesLieUnderTheLastWordOfARow) {
         ASSERT_FALSE(text.isNull());
         ASSERT_FALSE(full.isNull());
         if (qEnvironmentVariableIsSet("VANTOREL_TEST_KEEP_FRAMES"))
-            full.save(QString("/tmp/ass_effect_%1.png").arg(c.name));
+            full.save(vantorel::testing::picturePath(QString("ass_effect_%1.png").arg(c.name)));
         const QRect row = litBox(text);
         ASSERT_TRUE(row.isValid());
         // The last word's third of the row, with room for the copies' spread.

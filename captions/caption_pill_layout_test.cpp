@@ -1,5 +1,6 @@
 #include "captions/caption_pill_layout.h"
 #include "captions/caption_backdrop_renderer.h"
+#include "testing/test_pictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,7 +118,7 @@ TEST(CaptionBackdrop, RenderedImageIsTransparentOutsideThePill) {
     EXPECT_NEAR(qAlpha(inside), 158, 2);  // 0.62 x 255
     EXPECT_EQ(qRed(inside), 0);
     EXPECT_NEAR(qAlpha(png.pixel(200, 1)), 158, 2);  // straight top edge is inside
-    QFile::copy(image->path, "/tmp/vantorel_backdrop_check_pill.png");
+    QFile::copy(image->path, vantorel::testing::picturePath("vantorel_backdrop_check_pill.png"));
     QFile::remove(image->path);
 
     const auto square = renderCaptionBackdropImage(100, 40, 0.4, 1.0);
@@ -163,8 +164,9 @@ TEST(CaptionBackdrop, EventsShareImagesAndFollowTheLayout) {
     EXPECT_EQ(png.size(), QSize(layout.width * 2, layout.height * 2));
     EXPECT_EQ(qAlpha(png.pixel(0, 0)), 0);
     EXPECT_NEAR(qAlpha(png.pixel(png.width() / 2, png.height() / 2)), 158, 2);
-    QFile::remove("/tmp/vantorel_backdrop_check_line.png");
-    QFile::copy(events[2].imagePath, "/tmp/vantorel_backdrop_check_line.png");
+    QFile::remove(vantorel::testing::picturePath("vantorel_backdrop_check_line.png"));
+    QFile::copy(events[2].imagePath,
+                vantorel::testing::picturePath("vantorel_backdrop_check_line.png"));
 
     removeCaptionBackdropImages(events);
     EXPECT_FALSE(QFile::exists(events[0].imagePath));
@@ -197,7 +199,8 @@ TEST(CaptionBackdrop, StackedLinesUseTwoRowsAndCapsAreMeasured) {
     ASSERT_EQ(events.size(), 2U);
     EXPECT_GT(events[0].height, events[1].height);
     EXPECT_GE(events[0].width, 1024);
-    QFile::remove("/tmp/vantorel_backdrop_check_bar.png");
-    QFile::copy(events[0].imagePath, "/tmp/vantorel_backdrop_check_bar.png");
+    QFile::remove(vantorel::testing::picturePath("vantorel_backdrop_check_bar.png"));
+    QFile::copy(events[0].imagePath,
+                vantorel::testing::picturePath("vantorel_backdrop_check_bar.png"));
     removeCaptionBackdropImages(events);
 }

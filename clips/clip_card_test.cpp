@@ -3,6 +3,7 @@
 
 #include "players/video_frame_hook.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -49,8 +50,7 @@ QAbstractButton* button(QWidget& card, const char* name) {
 }
 
 QString shot(const QString& name) {
-    QDir().mkpath(QStringLiteral("/tmp/deskc-shots"));
-    return QStringLiteral("/tmp/deskc-shots/") + name;
+    return vantorel::testing::picturePath(name);
 }
 
 // Distinct colours in `image`'s `area`, sampled on a grid: a drawn video frame
@@ -389,7 +389,7 @@ TEST(ClipCardTest, InlinePlaybackPlaysTheRangeOnOneCardOnly) {
     auto* frames = playing.findChild<players::VideoFrameHook*>();
     ASSERT_NE(frames, nullptr);
     EXPECT_TRUE(frames->hasFrame());  // the picture area draws the playing video
-    playing.grab().save(QStringLiteral("/tmp/vantorel-clip-card-playing.png"));
+    playing.grab().save(vantorel::testing::picturePath("vantorel-clip-card-playing.png"));
 
     playing.setInlinePlaying(false);
     EXPECT_FALSE(playing.isInlinePlaying());
@@ -481,7 +481,7 @@ TEST(ClipCardTest, Screenshots) {
     const QImage thumb = vantorel::testing::drawnFace();
     rest.setThumbnail(thumb);
     rest.show();
-    rest.grab().save(QStringLiteral("/tmp/vantorel-clip-card.png"));
+    rest.grab().save(vantorel::testing::picturePath("vantorel-clip-card.png"));
 
     auto custom = sampleClip();
     custom.category = core::ClipCategory::story;
@@ -489,7 +489,7 @@ TEST(ClipCardTest, Screenshots) {
     ClipCard hovered(custom, "/v.mp4", false, true, all);
     hovered.show();
     hover(hovered, true);
-    hovered.grab().save(QStringLiteral("/tmp/vantorel-clip-card-hover.png"));
+    hovered.grab().save(vantorel::testing::picturePath("vantorel-clip-card-hover.png"));
     EXPECT_TRUE(hovered.isHovered());
 }
 

@@ -10,6 +10,7 @@
 #include "core/notification_center.h"
 #include "media/thumbnail_cache.h"
 #include "projects/processing_view.h"
+#include "testing/test_pictures.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
@@ -107,7 +108,7 @@ TEST_F(ClipGridViewTest, ShowsCardsFiltersAndSwitchesToTheList) {
     const size_t count = analysedTalk().clips.size() + 2;
     ASSERT_EQ(size_t(view->cards().size()), count);
     waitForThumbnails(*view);
-    view->grab().save(QStringLiteral("/tmp/clipgrid_grid.png"));
+    view->grab().save(vantorel::testing::picturePath("clipgrid_grid.png"));
 
     // Cards follow the model's order.
     const auto& filtered = view->viewModel().filteredClips();
@@ -156,7 +157,7 @@ TEST_F(ClipGridViewTest, ShowsCardsFiltersAndSwitchesToTheList) {
         EXPECT_EQ(card->width(), rowWidth);
         EXPECT_GT(card->width(), ClipCard::cardWidth);
     }
-    view->grab().save(QStringLiteral("/tmp/clipgrid_list.png"));
+    view->grab().save(vantorel::testing::picturePath("clipgrid_list.png"));
     QTest::mouseClick(view->gridButton(), Qt::LeftButton);
     EXPECT_TRUE(view->viewModel().isGridView());
     EXPECT_TRUE(QTest::qWaitFor([&] { return columns() > 1; }));
@@ -277,7 +278,7 @@ TEST_F(ClipGridViewTest, NoticesDriveTheBanners) {
     EXPECT_LT(ui::motionPose(banner).opacity, 1.0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ui::motionPose(banner).opacity > 0.4; }));
     view->grab(QRect(0, 0, view->width(), 320))
-        .save(QStringLiteral("/tmp/clipgrid_banner_halfway.png"));
+        .save(vantorel::testing::picturePath("clipgrid_banner_halfway.png"));
     view->bannerCloseButton()->click();
     EXPECT_TRUE(view->visibleBannerText().isEmpty());
     center.post(core::Notice::projectPartialResultsReady, {});
@@ -354,7 +355,7 @@ TEST_F(ClipGridViewTest, EmptyProjectShowsNoHeatMapAndAFailedReAnalysisFreesTheG
     QSignalSpy finished(overlay->viewModel(), &pipeline::ProcessingViewModel::finished);
     ASSERT_TRUE(ui::isAwayFromRest(overlay));
     EXPECT_LT(ui::motionPose(overlay).opacity, 1.0);
-    view->grab().save(QStringLiteral("/tmp/clipgrid_reanalysis.png"));
+    view->grab().save(vantorel::testing::picturePath("clipgrid_reanalysis.png"));
     ASSERT_TRUE(!finished.isEmpty() || finished.wait(60000));
     QCoreApplication::processEvents();
     EXPECT_EQ(view->reAnalysisOverlay(), nullptr);
@@ -397,7 +398,7 @@ TEST_F(ClipGridViewTest, GenerateMoreShowsProgressThenItsOutcome) {
     ASSERT_TRUE(ui::isAwayFromRest(card));
     (void)QTest::qWaitFor(
         [&] { return !card || ui::motionPose(card).opacity > 0.4 || !done.isEmpty(); });
-    view->grab().save(QStringLiteral("/tmp/clipgrid_generating_halfway.png"));
+    view->grab().save(vantorel::testing::picturePath("clipgrid_generating_halfway.png"));
     (void)QTest::qWaitFor(
         [&] { return !card || ui::motionPose(card).opacity >= 1.0 || !done.isEmpty(); });
     // At rest the card carries no effect, so what moves inside it draws.
@@ -407,7 +408,7 @@ TEST_F(ClipGridViewTest, GenerateMoreShowsProgressThenItsOutcome) {
     // The run cannot be stopped: its progress card offers no Stop.
     for (const QPushButton* button : view->findChildren<QPushButton*>())
         EXPECT_FALSE(button->isVisible() && button->text() == QStringLiteral("Stop"));
-    view->grab().save(QStringLiteral("/tmp/clipgrid_generating.png"));
+    view->grab().save(vantorel::testing::picturePath("clipgrid_generating.png"));
 
     ASSERT_TRUE(!done.isEmpty() || done.wait(180000));
     waitForThumbnails(*view);
@@ -419,7 +420,7 @@ TEST_F(ClipGridViewTest, GenerateMoreShowsProgressThenItsOutcome) {
     EXPECT_EQ(view->visibleBannerText(), addedBanner(added));
     EXPECT_EQ(view->cards().size(), 1 + added);
     EXPECT_EQ(view->sortButton()->text(), QStringLiteral("Date Created"));
-    view->grab().save(QStringLiteral("/tmp/clipgrid_added.png"));
+    view->grab().save(vantorel::testing::picturePath("clipgrid_added.png"));
     view->viewModel().clearGenerateMoreBanner();
     EXPECT_TRUE(view->visibleBannerText().isEmpty());
 }
@@ -495,7 +496,7 @@ TEST_F(ClipGridViewTest, AppearanceSwitchRestylesTheOpenGrid) {
     ui::Theme::shared().apply(AppearancePreference::dark);
     ASSERT_TRUE(ui::Theme::shared().isDark());
     expectDrawnIn("dark");
-    view->grab().save(QStringLiteral("/tmp/clipgrid_switched_dark.png"));
+    view->grab().save(vantorel::testing::picturePath("clipgrid_switched_dark.png"));
     // The application's own dark palette must not pass for the desktop's choice.
     EXPECT_EQ(ui::Theme::systemPrefersDark(), desktopDark);
     ui::Theme::shared().apply(AppearancePreference::system);
@@ -776,7 +777,7 @@ TEST_F(ClipGridViewTest, ShellCommandsReachTheCardsAndTheToolbar) {
                     << shown[j]->metaObject()->className();
         EXPECT_LE(row->minimumSizeHint().width(), 1024);
     }
-    view->grab().save(QDir::temp().filePath(QStringLiteral("clipgrid-1024.png")));
+    view->grab().save(vantorel::testing::picturePath(QStringLiteral("clipgrid-1024.png")));
 }
 
 // A card playing inline stops when something opens over the grid: the export
@@ -974,8 +975,7 @@ TEST_F(ClipGridViewTest, TheCardsAreAFewTabsAwayAndReturnOpensTheCardReached) {
     EXPECT_EQ(focusedCard(), nullptr) << "Tab leaves the grid";
     QTest::keyClick(focused(), Qt::Key_Backtab);
     EXPECT_EQ(focusedCard(), cards[1]);
-    QDir().mkpath(QStringLiteral("/tmp/gridkeys-shots"));
-    view->grab().save(QStringLiteral("/tmp/gridkeys-shots/grid_keyboard.png"));
+    view->grab().save(vantorel::testing::picturePath("grid_keyboard.png"));
 
     QTest::keyClick(focused(), Qt::Key_Return);
     ASSERT_EQ(opened.size(), 1u);

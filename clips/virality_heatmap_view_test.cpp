@@ -2,6 +2,7 @@
 
 #include "clips/card_format.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 #include <QEvent>
@@ -76,7 +77,7 @@ TEST(ViralityHeatmapViewTest, Screenshot) {
     QTest::mouseMove(&view, QPoint(300, 50));
     const QImage shot = view.grab().toImage();
     EXPECT_FALSE(shot.isNull());
-    shot.save(QStringLiteral("/tmp/vantorel-heatmap.png"));
+    shot.save(vantorel::testing::picturePath("vantorel-heatmap.png"));
 }
 
 // Hovering shows the video's frame under the pointer (taken 2 s after that
@@ -118,7 +119,7 @@ TEST(ViralityHeatmapViewTest, HoverShowsTheFrameUnderThePointer) {
         EXPECT_GE(area.right(), h.x);
         EXPECT_TRUE(view.graphRect().contains(area));
     }
-    view.grab().save(QStringLiteral("/tmp/vantorel-heatmap-hover.png"));
+    view.grab().save(vantorel::testing::picturePath("vantorel-heatmap-hover.png"));
 
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(&view, &leave);

@@ -1,4 +1,5 @@
 #include "clips/why_this_clip_card.h"
+#include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 #include <QAbstractButton>
@@ -88,7 +89,7 @@ TEST(WhyThisClipCardTest, CloseCallsBackAndScreenshot) {
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(closed, 1);
-    card.grab().save(QStringLiteral("/tmp/vantorel-why-this-clip.png"));
+    card.grab().save(vantorel::testing::picturePath("vantorel-why-this-clip.png"));
 }
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include <QTextLayout>
 
 #include "testing/event_loop.h"
+#include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(ImportViewTest, ImportsAFileAndHandsTheProjectOn) {
     view.viewModel().importFile(video);
     ASSERT_TRUE(imported.wait(30000));
     EXPECT_TRUE(view.startButton()->isEnabled());
-    view.grab().save(QStringLiteral("/tmp/import_view.png"));
+    view.grab().save(vantorel::testing::picturePath("import_view.png"));
 
     // The project and its constant-frame-rate master are made off the
     // interface thread; the button says so meanwhile.
@@ -119,7 +120,7 @@ TEST(ImportViewTest, PreparingShowsItsPercentageAndCancelStopsIt) {
                           view.cancelPreparationButton()->size());
         return view.rect().contains(shown);
     }));
-    view.grab().save(QStringLiteral("/tmp/import_view_preparing.png"));
+    view.grab().save(vantorel::testing::picturePath("import_view_preparing.png"));
     QTest::mouseClick(view.cancelPreparationButton(), Qt::LeftButton);
     EXPECT_EQ(view.startButton()->text(), QStringLiteral("Start Analysis"));
     EXPECT_TRUE(view.startButton()->isEnabled());
@@ -180,9 +181,10 @@ TEST(ImportViewTest, PreparingKeepsItsCancelInViewOnSmallScreens) {
             60000));
         ASSERT_TRUE(requested.isEmpty()) << "the master ended before its progress was shown";
         EXPECT_TRUE(cancelInView()) << "Cancel is below the view while the percentage shows";
-        view.grab().save(QStringLiteral("/tmp/import_view_preparing_%1x%2.png")
-                             .arg(view.width())
-                             .arg(view.height()));
+        view.grab().save(
+            vantorel::testing::picturePath(QStringLiteral("import_view_preparing_%1x%2.png")
+                                               .arg(view.width())
+                                               .arg(view.height())));
 
         // A window made smaller meanwhile still shows it.
         if (!realDesktop) {
@@ -242,8 +244,7 @@ TEST(ImportViewTest, HeaderAndColumnFadeInWhenTheLaunchSplashEnds) {
     }
     view.layout()->activate();
     EXPECT_EQ(view.mainColumn()->layout()->contentsMargins().top(), 12);
-    QDir().mkpath(QStringLiteral("/tmp/screens-shots"));
-    view.grab().save(QStringLiteral("/tmp/screens-shots/import_under_splash.png"));
+    view.grab().save(vantorel::testing::picturePath("import_under_splash.png"));
 
     view.setLaunchActive(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.launchOpacity() >= 1.0; }, 5000));
@@ -253,7 +254,7 @@ TEST(ImportViewTest, HeaderAndColumnFadeInWhenTheLaunchSplashEnds) {
     EXPECT_TRUE(QTest::qWaitFor([&] {
         return view.mainColumn()->mapTo(&view, QPoint(0, 0)).y() == settledTop;
     })) << "the column is back where it sits without the splash";
-    view.grab().save(QStringLiteral("/tmp/screens-shots/import_after_splash.png"));
+    view.grab().save(vantorel::testing::picturePath("import_after_splash.png"));
 }
 
 TEST(ImportViewTest, LanguageMenuSetsApartWhatThisComputerCannotTranscribe) {
@@ -291,7 +292,7 @@ TEST(ImportViewTest, LanguageMenuSetsApartWhatThisComputerCannotTranscribe) {
         EXPECT_EQ(view.viewModel().selectedLanguage(), missing);
     }
     QCoreApplication::sendPostedEvents();
-    view.grab().save(QStringLiteral("/tmp/import_view_language.png"));
+    view.grab().save(vantorel::testing::picturePath("import_view_language.png"));
 }
 
 TEST(ImportViewTest, ADropImportsOnlyTheFirstFile) {
@@ -309,7 +310,7 @@ TEST(ImportViewTest, ADropImportsOnlyTheFirstFile) {
     QDragEnterEvent enter(QPoint(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &enter);
     EXPECT_TRUE(view.isDragOver());
-    view.grab().save(QStringLiteral("/tmp/import_view_drop.png"));
+    view.grab().save(vantorel::testing::picturePath("import_view_drop.png"));
 
     QSignalSpy imported(&view.viewModel(), &vantorel::importer::ImportViewModel::importFinished);
     QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -347,8 +348,7 @@ TEST(ImportViewTest, UnreadableFileShowsOneSentence) {
     for (const QPushButton* button : banner->findChildren<QPushButton*>())
         buttons << button->text();
     EXPECT_EQ(buttons, QStringList{QStringLiteral("✕")});
-    QDir().mkpath(QStringLiteral("/tmp/reliab-shots"));
-    view.grab().save(QStringLiteral("/tmp/reliab-shots/import_unreadable.png"));
+    view.grab().save(vantorel::testing::picturePath("import_unreadable.png"));
     EXPECT_FALSE(view.startButton()->isEnabled());
     EXPECT_TRUE(store.fetchAllProjects().empty());
 }
@@ -385,7 +385,7 @@ TEST(ImportViewTest, BrowseStaysReadableAcrossAppearanceSwitches) {
                            DS::windowBackground().lightnessF()),
                   0.05);
         if (preference == AppearancePreference::dark)
-            view.grab().save(QStringLiteral("/tmp/import_view_switched_dark.png"));
+            view.grab().save(vantorel::testing::picturePath("import_view_switched_dark.png"));
     }
     vantorel::ui::Theme::shared().apply(AppearancePreference::light);
 }
@@ -432,8 +432,7 @@ TEST(ImportViewTest, KeyboardLeavesTheInstructionsAndPicksOptions) {
     QTest::keyClick(ten, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ten->isChecked() && !ten->isDown(); }));
     EXPECT_EQ(view.clipCount(), vantorel::importer::ClipCount::ten);
-    QDir().mkpath(QStringLiteral("/tmp/deskd-shots"));
-    view.grab().save(QStringLiteral("/tmp/deskd-shots/import_keyboard.png"));
+    view.grab().save(vantorel::testing::picturePath("import_keyboard.png"));
 }
 
 namespace {
@@ -524,7 +523,7 @@ TEST(ImportViewTest, TheFileCardShowsEachChipWithItsSymbol) {
         EXPECT_EQ(chips[1].second, m.isAudioOnly ? m.codec : m.resolution);
         EXPECT_EQ(chips[2].second, m.fileSize);
     }
-    view.grab().save(QStringLiteral("/tmp/import_view_chips.png"));
+    view.grab().save(vantorel::testing::picturePath("import_view_chips.png"));
     // The card leaves the way it came, moving up as it fades.
     QWidget* card = view.selectedFileCard();
     view.viewModel().clearSelection();
@@ -550,7 +549,7 @@ TEST(ImportViewTest, TheUrlCardsBorderFollowsTheFieldAndItsError) {
     view.startURLImport();
     ASSERT_FALSE(view.urlErrorLabel()->text().isEmpty());
     EXPECT_EQ(view.urlFieldBorderColor(), danger);
-    view.grab().save(QStringLiteral("/tmp/import_view_url_error.png"));
+    view.grab().save(vantorel::testing::picturePath("import_view_url_error.png"));
     QTest::keyClick(view.urlField(), Qt::Key_Backspace);  // editing clears the error
     EXPECT_EQ(view.urlFieldBorderColor(), cyan);
     view.urlField()->clear();
@@ -578,7 +577,7 @@ TEST(ImportViewTest, TheDropOverlayMovesWhileFilesHover) {
     EXPECT_EQ(view.tagLine()->text(), QStringLiteral("Drop your media now"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !isMoving(view.logo(), "dragScale"); }));
     EXPECT_DOUBLE_EQ(logoScale(), 1.02);
-    view.grab().save(QStringLiteral("/tmp/import_view_drop_overlay.png"));
+    view.grab().save(vantorel::testing::picturePath("import_view_drop_overlay.png"));
 
     QDragLeaveEvent leave;
     QApplication::sendEvent(&view, &leave);
@@ -632,7 +631,7 @@ TEST(ImportViewTest, ADownloadShowsTurningIndicatorsAndItsFailureRowMovesIn) {
         << button.width() << "x" << button.height();
     EXPECT_TRUE(button.contains(view.urlImportIndicator()->geometry()));
     EXPECT_LT(view.urlImportIndicator()->geometry().right(), button.center().x());
-    view.grab().save(QStringLiteral("/tmp/import_view_downloading.png"));
+    view.grab().save(vantorel::testing::picturePath("import_view_downloading.png"));
 
     view.viewModel().cancelDownload();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view.viewModel().isDownloadingURL(); }, 20000));

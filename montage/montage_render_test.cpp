@@ -12,6 +12,7 @@
 #include "montage/montage_test_support.h"
 #include "montage/montage_timeline.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST_F(MontageRenderTest, CaptionsAreBurnedAndSpeechlessMontagesRenderWithoutThe
         frames[i] = vantorel::testing::grabFrame(request.output, 1.5);
         ASSERT_FALSE(frames[i].isNull());
     }
-    frames[0].save(QDir::temp().filePath("montage-captions.png"));
+    frames[0].save(vantorel::testing::picturePath("montage-captions.png"));
     const auto differing = [](const QImage& x, const QImage& y) {
         int n = 0;
         for (int yy = 0; yy < x.height(); ++yy)

@@ -2,6 +2,7 @@
 
 #include "players/dual_player_sync.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 #include <QMediaPlayer>
@@ -100,7 +101,7 @@ TEST(DualSpeakerLivePreviewTest, BothPanelsShowTheVideoScreenshot) {
         return shot.pixelColor(90, 80) != QColor(Qt::black) &&
                shot.pixelColor(90, 240) != QColor(Qt::black);
     }));
-    shot.save(QStringLiteral("/tmp/vantorel-dual-speaker.png"));
+    shot.save(vantorel::testing::picturePath("vantorel-dual-speaker.png"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "players/reframe_video_preview.h"
 #include "players/video_frame_hook.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 #include <QMediaPlayer>
@@ -147,7 +148,7 @@ TEST(ReframeVideoPreviewTest, ShowsTheCropRegionAndScreenshot) {
         shot = preview.grab().toImage();
         return colourfulPixels(shot) > 50;
     }));
-    shot.save(QStringLiteral("/tmp/vantorel-reframe-preview.png"));
+    shot.save(vantorel::testing::picturePath("vantorel-reframe-preview.png"));
 }
 
 }  // namespace

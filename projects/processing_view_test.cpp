@@ -7,6 +7,7 @@
 #include "pipeline/processing_view_model.h"
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
+#include "testing/test_pictures.h"
 #include "ui/app_error_handler.h"
 #include "ui/design_tokens.h"
 
@@ -77,7 +78,7 @@ TEST(ProcessingViewScreen, OverlappingStepsShowTogether) {
         true, 0.3);
     vm.reportProgress(Step::transcribing, std::nullopt, false, 0.4);
     const QImage shot = view.grab().toImage();
-    shot.save(QDir::temp().filePath(QStringLiteral("processing_overlap.png")));
+    shot.save(vantorel::testing::picturePath(QStringLiteral("processing_overlap.png")));
     // The overall bar draws its filled part and its track, not a bare percentage.
     QProgressBar* bar = view.progressBar();
     const QPoint origin = bar->mapTo(&view, QPoint(0, bar->height() / 2));

@@ -23,6 +23,7 @@
 
 #include "testing/event_loop.h"
 #include "testing/stock_icon_style.h"
+#include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ TEST(ProjectsHubViewTest, RenamesInPlaceAndDeletesOnlyAfterConfirmation) {
     view.list()->item(0)->setSelected(true);
     view.list()->item(2)->setSelected(true);
     EXPECT_EQ(model.selectedIds().size(), 2);
-    view.grab().save(QStringLiteral("/tmp/projects_hub.png"));
+    view.grab().save(vantorel::testing::picturePath("projects_hub.png"));
 
     int asked = 0;
     view.confirmDelete = [&asked](int count) {
@@ -191,8 +192,7 @@ TEST(ProjectsHubViewTest, FailedProjectOffersARetry) {
     view.list()->item(1)->setSelected(false);
     view.list()->item(0)->setSelected(true);
     ASSERT_TRUE(view.retryButton()->isEnabled());
-    QDir().mkpath("/tmp/reliab-shots");
-    view.grab().save(QStringLiteral("/tmp/reliab-shots/hub_failed.png"));
+    view.grab().save(vantorel::testing::picturePath("hub_failed.png"));
     QTest::mouseClick(view.retryButton(), Qt::LeftButton);
     ASSERT_TRUE(retried.has_value());
     EXPECT_EQ(retried->id, failed.id);
@@ -530,8 +530,7 @@ TEST(ProjectsHubViewTest, TheFocusedRowIsDrawnAsFocused) {
     ASSERT_TRUE(model.selectedIds().isEmpty());
     const QRect row = view->list()->visualItemRect(view->list()->item(0));
     const QImage focused = view->list()->viewport()->grab(row).toImage();
-    QDir().mkpath(QStringLiteral("/tmp/gridkeys-shots"));
-    view->grab().save(QStringLiteral("/tmp/gridkeys-shots/hub_focused.png"));
+    view->grab().save(vantorel::testing::picturePath("hub_focused.png"));
 
     view->list()->clearFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !view->list()->hasFocus(); }));

@@ -1,6 +1,8 @@
 // Test entry: one QApplication per test process (offscreen unless told
 // otherwise), with XDG data and config folders pointed at a private
 // temporary folder so tests never touch a real user's files.
+#include "testing/test_pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -35,5 +37,6 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName("Vantorel");
     QApplication::setApplicationName("Vantorel");
     ::testing::InitGoogleTest(&argc, argv);
+    vantorel::testing::reportPicturesOfFailedTests();
     return RUN_ALL_TESTS();
 }

@@ -3,6 +3,7 @@
 #include "clips/clip_grid_test_support.h"
 #include "core/background_work.h"
 #include "core/notification_center.h"
+#include "testing/test_pictures.h"
 #include "transcript/transcript_grid_command.h"
 #include "transcript/transcript_help_popover.h"
 #include "transcript/transcript_symbols.h"
@@ -36,7 +37,7 @@ namespace {
 using namespace clips::testsupport;
 
 QString shot(const QString& name) {
-    return QDir::temp().filePath(name);
+    return vantorel::testing::picturePath(name);
 }
 
 class TranscriptSheetTest : public ::testing::Test {

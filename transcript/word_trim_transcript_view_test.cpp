@@ -3,6 +3,7 @@
 #include "clips/clip_grid_test_support.h"
 #include "editor/clip_editor_test_support.h"
 #include "editor/clip_editor_view_model.h"
+#include "testing/test_pictures.h"
 #include "ui/design_tokens.h"
 
 #include <gtest/gtest.h>
@@ -252,7 +253,7 @@ TEST_F(WordTrimViewTest, TrimsAtWordsInBothModes) {
                 model->captionText().wordTrimWords()[std::size_t(last)].absoluteEnd, 1e-6);
     EXPECT_NEAR(model->startTime(), in, 1e-6);
     QCoreApplication::processEvents();
-    view->grab().save(QDir::temp().filePath("word-trim-column.png"));
+    view->grab().save(vantorel::testing::picturePath("word-trim-column.png"));
 
     view->resetButton()->click();
     EXPECT_NEAR(model->startTime(), clip.startTime, 1e-6);
@@ -269,7 +270,7 @@ TEST_F(WordTrimViewTest, TextSizeIsKeptAndBounded) {
     EXPECT_EQ(view->fontSizeLabel()->text(), QStringLiteral("22"));
     EXPECT_GT(view->flow()->heightForWidth(view->flow()->width()), before);
     EXPECT_EQ(QSettings().value(WordTrimTranscriptView::fontSizeKey()).toDouble(), 22.0);
-    view->grab().save(QDir::temp().filePath("word-trim-large.png"));
+    view->grab().save(vantorel::testing::picturePath("word-trim-large.png"));
 
     // A new column (another editor window) starts at the kept size; a stored
     // size outside the range is used as it is.
@@ -304,7 +305,7 @@ TEST_F(WordTrimViewTest, FollowsThePlayheadWhereverTheUserScrolled) {
     model->playback().playbackTick();
     EXPECT_EQ(view->activeWord(), lit);
     EXPECT_TRUE(QTest::qWaitFor([&] { return wordVisible(lit); }, 5000));
-    view->grab().save(QDir::temp().filePath("word-trim-active.png"));
+    view->grab().save(vantorel::testing::picturePath("word-trim-active.png"));
 
     // The user scrolls away, by the bar or the wheel: the next word the
     // playhead reaches is brought back into view all the same.
@@ -383,18 +384,18 @@ TEST_F(WordTrimViewTest, EditSheetCorrectsAWordUnderTheSavingBadge) {
     EXPECT_EQ(sheet->original(), word.text);
     sheet->field()->setText(QStringLiteral("tomatoes"));
     QCoreApplication::processEvents();
-    sheet->grab().save(QDir::temp().filePath("word-trim-edit-sheet.png"));
+    sheet->grab().save(vantorel::testing::picturePath("word-trim-edit-sheet.png"));
 
     // While the change is written the list is locked under the badge.
     bool badgeShown = false;
     bool flowLocked = false;
-    const auto during =
-        QObject::connect(&model->captionText(),
-                         &editor::EditorCaptionTextModel::wordTrimWordsChanged, view.get(), [&] {
-                             badgeShown = view->savingBadge()->isVisible();
-                             flowLocked = !view->flow()->isEnabled();
-                             view->grab().save(QDir::temp().filePath("word-trim-saving.png"));
-                         });
+    const auto during = QObject::connect(
+        &model->captionText(), &editor::EditorCaptionTextModel::wordTrimWordsChanged, view.get(),
+        [&] {
+            badgeShown = view->savingBadge()->isVisible();
+            flowLocked = !view->flow()->isEnabled();
+            view->grab().save(vantorel::testing::picturePath("word-trim-saving.png"));
+        });
     sheet->saveButton()->click();
     EXPECT_TRUE(view->savingBadge()->isVisible());
     ASSERT_TRUE(stored_());
@@ -488,7 +489,7 @@ TEST_F(WordTrimViewTest, ReplaceAllSaysWhyNothingChanged) {
     sheet->replaceField()->setText(QStringLiteral("zucch"));
     sheet->matchCase()->setChecked(true);
     EXPECT_EQ(sheet->statusLabel()->text(), QStringLiteral("No matches found."));
-    sheet->grab().save(QDir::temp().filePath("word-trim-find-replace.png"));
+    sheet->grab().save(vantorel::testing::picturePath("word-trim-find-replace.png"));
 
     // With Match Case the upper-case word finds nothing: Replace All is off.
     sheet->findField()->setText(word.toUpper());
@@ -533,7 +534,7 @@ TEST_F(WordTrimViewTest, InsertsAndDeletesWords) {
     sheet->field()->setText(QStringLiteral("really"));
     EXPECT_TRUE(sheet->insertButton()->isEnabled());
     QCoreApplication::processEvents();
-    sheet->grab().save(QDir::temp().filePath("word-trim-insert-sheet.png"));
+    sheet->grab().save(vantorel::testing::picturePath("word-trim-insert-sheet.png"));
     sheet->insertButton()->click();
     ASSERT_TRUE(stored_());
     ASSERT_EQ(model->captionText().wordTrimWords().size(), before + 1);
@@ -581,7 +582,7 @@ TEST_F(WordTrimViewTest, AssignsSpeakersToAWordAndToTheClip) {
     EXPECT_GE(std::count_if(turns.begin(), turns.end(), [](const auto& t) { return t.speaker; }),
               2);
     QCoreApplication::processEvents();
-    view->grab().save(QDir::temp().filePath("word-trim-speakers.png"));
+    view->grab().save(vantorel::testing::picturePath("word-trim-speakers.png"));
 }
 
 TEST_F(WordTrimViewTest, FailedWordEditsAreShown) {
@@ -606,7 +607,7 @@ TEST_F(WordTrimViewTest, FailedWordEditsAreShown) {
     EXPECT_TRUE(view->errorLabel()->text().contains(QStringLiteral("transcript")));
     EXPECT_EQ(model->captionText().wordTrimWords().front().text, before);
     QCoreApplication::processEvents();
-    view->grab().save(QDir::temp().filePath("word-trim-error.png"));
+    view->grab().save(vantorel::testing::picturePath("word-trim-error.png"));
 }
 
 }  // namespace

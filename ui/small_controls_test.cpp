@@ -1,3 +1,4 @@
+#include "testing/test_pictures.h"
 #include "ui/brand_logo_mark.h"
 #include "ui/category_pill.h"
 #include "ui/compact_color_well.h"
@@ -58,7 +59,7 @@ TEST(CompactColorWell, PresetsSlidersAndDisabledState) {
     EXPECT_GE(changed.count(), 1);
     QTest::mouseClick(&well, Qt::LeftButton);
     EXPECT_TRUE(well.isPresented());
-    well.popup()->grab().save(QStringLiteral("/tmp/vantorel-color-well.png"));
+    well.popup()->grab().save(vantorel::testing::picturePath("vantorel-color-well.png"));
     well.popup()->hide();
 
     CompactColorWell disabled(QStringLiteral("#000000"));

@@ -4,6 +4,7 @@
 #include "brandkit/brand_kit_test_support.h"
 #include "brandkit/views/brand_form_controls.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 #include "ui/appearance.h"
 #include "ui/compact_color_well.h"
 #include "ui/toggle_switch.h"
@@ -72,10 +73,8 @@ protected:
         emit box->activated(index);
     }
     void shoot(QWidget* widget, const QString& name) {
-        const QString folder = QStringLiteral("/tmp/brandui-shots");
-        QDir().mkpath(folder);
         settle();
-        EXPECT_TRUE(widget->grab().save(QDir(folder).filePath(name + ".png")));
+        EXPECT_TRUE(widget->grab().save(vantorel::testing::picturePath(name + ".png")));
     }
 };
 

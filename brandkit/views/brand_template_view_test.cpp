@@ -2,6 +2,7 @@
 
 #include "brandkit/brand_kit_test_support.h"
 #include "brandkit/brand_kit_view_model.h"
+#include "testing/test_pictures.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/motion.h"
@@ -27,8 +28,7 @@ protected:
         BrandScreenTest::TearDown();
     }
     void shoot(QWidget* widget, const QString& name) {
-        QDir().mkpath("/tmp/brandui-shots");
-        EXPECT_TRUE(widget->grab().save("/tmp/brandui-shots/" + name + ".png"));
+        EXPECT_TRUE(widget->grab().save(vantorel::testing::picturePath(name + ".png")));
     }
 };
 

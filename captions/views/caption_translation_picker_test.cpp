@@ -3,6 +3,7 @@
 #include "captions/caption_translation_test_support.h"
 #include "captions/translation_provider.h"
 #include "testing/no_language_model.h"
+#include "testing/test_pictures.h"
 #include "ui/design_tokens.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ TEST(CaptionTranslationPicker, NoteButtonAndTranslatingState) {
     EXPECT_EQ(received->translate({"hello"}), QStringList{"de:hello"});
     EXPECT_EQ(picker.translateButton()->text(), "Translating…");
     EXPECT_FALSE(picker.translateButton()->isEnabled());
-    picker.grab().save("/tmp/caption_translation_picker_busy.png");
+    picker.grab().save(vantorel::testing::picturePath("caption_translation_picker_busy.png"));
     first.finish();
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker.translateButton()->isEnabled(); }, 5000));
     EXPECT_EQ(picker.translateButton()->text(), "Translate captions");
@@ -94,7 +95,7 @@ TEST(CaptionTranslationPicker, NoteButtonAndTranslatingState) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return picker.translateButton()->isEnabled(); }, 5000));
 
     menu->setCurrentIndex(menu->findData("ja"));
-    picker.grab().save("/tmp/caption_translation_picker.png");
+    picker.grab().save(vantorel::testing::picturePath("caption_translation_picker.png"));
     menu->setCurrentIndex(0);
     EXPECT_TRUE(picker.translateButton()->isHidden());
     TranslationProvider::setShared(nullptr);
@@ -116,7 +117,8 @@ TEST(CaptionTranslationPicker, SaysWhenTranslationIsUnavailable) {
         return !l->isHidden() && l->text().startsWith("Translation is unavailable");
     });
     EXPECT_TRUE(shown);
-    picker.grab().save("/tmp/caption_translation_picker_unavailable.png");
+    picker.grab().save(
+        vantorel::testing::picturePath("caption_translation_picker_unavailable.png"));
 }
 
 // Translation comes and goes with the language model: when the model starts,

@@ -1,6 +1,7 @@
 #include "chapters/views/chapter_review_sheet.h"
 
 #include "chapters/chapters_error.h"
+#include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +99,7 @@ TEST(ChapterReviewSheetTest, GeneratesStoresAndShowsTheList) {
     EXPECT_EQ(child<QLabel>(sheet, "chapters.footerMessage")->text(),
               QStringLiteral("3 chapters ready"));
     EXPECT_TRUE(child<QPushButton>(sheet, "chapters.copy")->isEnabled());
-    sheet.grab().save(QDir::temp().filePath("chapter-review-list.png"));
+    sheet.grab().save(vantorel::testing::picturePath("chapter-review-list.png"));
 
     // Copy puts the description text on the clipboard.
     QTest::mouseClick(child<QPushButton>(sheet, "chapters.copy"), Qt::LeftButton);
@@ -139,7 +140,7 @@ TEST(ChapterReviewSheetTest, ACurrentCacheOpensWithoutGeneratingAndNamesABrokenR
               QStringLiteral("Chapters must be at least 10s apart (0:15 \u2192 0:20)."));
     EXPECT_FALSE(child<QPushButton>(sheet, "chapters.copy")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(sheet, "chapters.saveFile")->isEnabled());
-    sheet.grab().save(QDir::temp().filePath("chapter-review-rule.png"));
+    sheet.grab().save(vantorel::testing::picturePath("chapter-review-rule.png"));
 }
 
 TEST(ChapterReviewSheetTest, WithoutATranscriptTheSheetAsksForOne) {
@@ -152,7 +153,7 @@ TEST(ChapterReviewSheetTest, WithoutATranscriptTheSheetAsksForOne) {
               QStringLiteral("Transcribe this video first, then generate chapters."));
     EXPECT_FALSE(child<QPushButton>(sheet, "chapters.generate")->isVisible());
     EXPECT_EQ(f.generations, 0);
-    sheet.grab().save(QDir::temp().filePath("chapter-review-empty.png"));
+    sheet.grab().save(vantorel::testing::picturePath("chapter-review-empty.png"));
 }
 
 TEST(ChapterReviewSheetTest, FailuresAreShownWhetherOrNotChaptersAreListed) {
@@ -167,7 +168,7 @@ TEST(ChapterReviewSheetTest, FailuresAreShownWhetherOrNotChaptersAreListed) {
         EXPECT_EQ(child<QLabel>(sheet, "chapters.error")->text(),
                   QStringLiteral("Transcribe the video first, then generate chapters."));
         EXPECT_TRUE(child<QPushButton>(sheet, "chapters.tryAgain")->isVisible());
-        sheet.grab().save(QDir::temp().filePath("chapter-review-error.png"));
+        sheet.grab().save(vantorel::testing::picturePath("chapter-review-error.png"));
     }
     // Chapters listed: they stay, and the footer says the regeneration failed.
     {
@@ -307,7 +308,7 @@ TEST(ChapterReviewSheetTest, WhileGeneratingThePhaseIsShownAndGenerateIsOffered)
                    phase->text() == QStringLiteral("Finding topic shifts\u2026");
         },
         5000));
-    sheet.grab().save(QDir::temp().filePath("chapter-review-generating.png"));
+    sheet.grab().save(vantorel::testing::picturePath("chapter-review-generating.png"));
     release = true;
     ASSERT_TRUE(waitForIdle(sheet.viewModel()));
     EXPECT_EQ(sheet.viewModel().content(), Content::list);

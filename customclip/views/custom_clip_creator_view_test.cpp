@@ -8,6 +8,7 @@
 #include "players/player_layer_view.h"
 #include "players/video_frame_hook.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 #include "transcript/views/source_range_timeline.h"
 #include "ui/app_error_handler.h"
 #include "ui/marker_timecode_field.h"
@@ -35,7 +36,7 @@ using namespace clips::testsupport;
 using testsupport::FakePlayer;
 
 QString shot(const QString& name) {
-    return QDir::temp().filePath(name);
+    return vantorel::testing::picturePath(name);
 }
 
 CreatorServices fakePlayerServices() {

@@ -21,6 +21,7 @@
 #include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
+#include "testing/test_pictures.h"
 #include "ui/appearance.h"
 #include "ui/compact_color_well.h"
 #include "ui/motion.h"
@@ -102,7 +103,8 @@ struct BrandWorld : testsupport::EditorWorld {
 
 QString shot(QWidget* widget, const QString& name) {
     vantorel::testing::processPendingEvents();
-    const QString path = QDir::temp().filePath(QStringLiteral("brandhook_%1.png").arg(name));
+    const QString path =
+        vantorel::testing::picturePath(QStringLiteral("brandhook_%1.png").arg(name));
     widget->grab().save(path);
     return path;
 }
@@ -372,7 +374,8 @@ TEST(TitleViews, HookGenerationTurnsAndPulsesWhileItRuns) {
     EXPECT_TRUE(turning->isTurning());
     EXPECT_EQ(hook->generateButton()->text(), QStringLiteral("Generating…"));
     EXPECT_TRUE(ui::isMoving(hook->craftingWand(), "pulse"));
-    hook->grab().save(QDir::temp().filePath(QStringLiteral("brandhook_hook_generating.png")));
+    hook->grab().save(
+        vantorel::testing::picturePath(QStringLiteral("brandhook_hook_generating.png")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !model.titles().isGeneratingHook(); }, 10000));
     EXPECT_FALSE(turning->isRunning());
     EXPECT_TRUE(turning->isHidden());
@@ -640,7 +643,7 @@ TEST(BrandViews, PreviewStacksLogoBorderAndHookCard) {
                                   ->findChild<QWidget*>(QStringLiteral("previewSurface"))
                                   ->size());
     const QImage preview = window->previewStage()->card()->grab().toImage();
-    preview.save(QDir::temp().filePath(QStringLiteral("brandhook_preview_layers.png")));
+    preview.save(vantorel::testing::picturePath(QStringLiteral("brandhook_preview_layers.png")));
     shot(window.get(), QStringLiteral("editor_brand_applied"));
 }
 

@@ -9,6 +9,7 @@
 #include "editor/views/caption_style_tiles.h"
 #include "editor/views/clip_editor_window.h"
 #include "testing/event_loop.h"
+#include "testing/test_pictures.h"
 #include "transcription/project_transcription_preferences.h"
 #include "transcription/views/transcription_language_picker.h"
 #include "ui/design_tokens.h"
@@ -70,9 +71,10 @@ struct PanelWorld : testsupport::EditorWorld {
         // The panel fits the side column without being cut off.
         EXPECT_LE(panel->minimumSizeHint().width(), window->panelScrollArea()->viewport()->width())
             << name.toStdString();
-        window->grab().save(QDir::temp().filePath(QStringLiteral("captions_%1.png").arg(name)));
+        window->grab().save(
+            vantorel::testing::picturePath(QStringLiteral("captions_%1.png").arg(name)));
         panel->grab().save(
-            QDir::temp().filePath(QStringLiteral("captions_%1_whole.png").arg(name)));
+            vantorel::testing::picturePath(QStringLiteral("captions_%1_whole.png").arg(name)));
     }
 };
 

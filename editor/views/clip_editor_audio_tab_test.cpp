@@ -2,6 +2,7 @@
 #include "editor/clip_editor_test_support.h"
 #include "editor/views/clip_editor_window.h"
 #include "testing/event_loop.h"
+#include "testing/test_pictures.h"
 #include "treatments/clip_audio_view_model.h"
 #include "treatments/tone_microphone_test_support.h"
 #include "treatments/views/audio_panel_view.h"
@@ -37,7 +38,7 @@ void pressReturn(QLineEdit* field, const QString& text) {
 
 QString shot(QWidget* widget, const QString& name) {
     vantorel::testing::processPendingEvents();
-    const QString path = QDir::temp().filePath(QStringLiteral("audio_%1.png").arg(name));
+    const QString path = vantorel::testing::picturePath(QStringLiteral("audio_%1.png").arg(name));
     widget->grab().save(path);
     return path;
 }

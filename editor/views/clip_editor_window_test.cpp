@@ -20,6 +20,7 @@
 #include "render/reframe_render_plan.h"
 #include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 #include "transcript/views/source_range_timeline.h"
 #include "treatments/clip_audio_view_model.h"
 #include "treatments/model/voice_over_paths.h"
@@ -101,7 +102,7 @@ struct WindowWorld : testsupport::EditorWorld {
 
 QString shot(QWidget* widget, const QString& name) {
     vantorel::testing::processPendingEvents();  // posted layout requests first
-    const QString path = QDir::temp().filePath(QStringLiteral("edviews_%1.png").arg(name));
+    const QString path = vantorel::testing::picturePath(QStringLiteral("edviews_%1.png").arg(name));
     widget->grab().save(path);
     return path;
 }
@@ -645,7 +646,8 @@ TEST(ClipEditorWindow, ReframeTabPresetsZoomLayoutAndApplyToAll) {
         const QImage picture = canvas->grab().toImage();
         const QPoint inside = corner.toPoint() + QPoint(8, 20);
         EXPECT_EQ(picture.pixelColor(inside), ui::DS::windowBackground());
-        canvas->grab().save(QDir::temp().filePath(QStringLiteral("edviews_crop_canvas.png")));
+        canvas->grab().save(
+            vantorel::testing::picturePath(QStringLiteral("edviews_crop_canvas.png")));
     }
 
     // Dragging the crop window (below its focal point) to the far corner keeps
@@ -1270,7 +1272,7 @@ TEST(ClipEditorWindow, UncroppedClipOpensAsItWillBeExported) {
     EXPECT_NEAR(double(preview.width()) / preview.height(),
                 double(exported.width()) / exported.height(), 0.02);
     shot(window.get(), QStringLiteral("uncropped_open"));
-    exported.save(QDir::temp().filePath(QStringLiteral("edviews_uncropped_export.png")));
+    exported.save(vantorel::testing::picturePath(QStringLiteral("edviews_uncropped_export.png")));
     window->close();
 }
 

@@ -13,6 +13,7 @@
 #include "editor/views/titles/hook_frame_editor.h"
 #include "editor/views/titles/title_panel.h"
 #include "testing/event_loop.h"
+#include "testing/test_pictures.h"
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
 #include "ui/toggle_switch.h"
@@ -97,7 +98,8 @@ struct PanelsWorld : testsupport::EditorWorld {
 
     void shot(QWidget* widget, const QString& name) const {
         vantorel::testing::processPendingEvents();
-        widget->grab().save(QDir::temp().filePath(QStringLiteral("panels_%1.png").arg(name)));
+        widget->grab().save(
+            vantorel::testing::picturePath(QStringLiteral("panels_%1.png").arg(name)));
     }
 };
 

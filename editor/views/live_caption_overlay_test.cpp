@@ -12,6 +12,7 @@
 #include "editor/views/preview_stage.h"
 #include "media/ffmpeg_arguments.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -157,8 +158,10 @@ PreviewAndBurn previewAndBurn(ClipEditorViewModel& model, LiveCaptionOverlay* ov
     out.burned = burnFrame(folder, script, playRes, model.playback().clipPlaybackTime(), backdrops)
                      .scaled(overlay->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     captions::removeCaptionBackdropImages(backdrops);
-    out.preview.save(QDir::temp().filePath(QStringLiteral("captions_preview_%1.png").arg(name)));
-    out.burned.save(QDir::temp().filePath(QStringLiteral("captions_burned_%1.png").arg(name)));
+    out.preview.save(
+        vantorel::testing::picturePath(QStringLiteral("captions_preview_%1.png").arg(name)));
+    out.burned.save(
+        vantorel::testing::picturePath(QStringLiteral("captions_burned_%1.png").arg(name)));
     return out;
 }
 
@@ -447,7 +450,8 @@ TEST(LiveCaptionOverlay, EmojiShowsOverThePreviewAtAReaction) {
     if (!caption.isEmpty()) {
         EXPECT_LT(box.bottom(), caption.top());
     }
-    window->previewStage()->grab().save(QDir::temp().filePath("captions_preview_emoji.png"));
+    window->previewStage()->grab().save(
+        vantorel::testing::picturePath("captions_preview_emoji.png"));
     // The event ends on its own.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !overlay->isEmojiVisible(); }, 3000));
     window->close();
@@ -505,7 +509,7 @@ void saveShot(const QImage& picture, const QString& name) {
     QImage shot(picture.size(), QImage::Format_RGB32);
     shot.fill(QColor(0x40, 0x48, 0x50));
     QPainter(&shot).drawImage(0, 0, picture);
-    shot.save(QDir::temp().filePath(QStringLiteral("caption_motion_%1.png").arg(name)));
+    shot.save(vantorel::testing::picturePath(QStringLiteral("caption_motion_%1.png").arg(name)));
 }
 
 struct MotionWorld {

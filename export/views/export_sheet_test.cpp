@@ -2,6 +2,7 @@
 
 #include "export/output_files.h"
 #include "testing/console_lines.h"
+#include "testing/test_pictures.h"
 
 #include "ui/appearance.h"
 #include "ui/design_tokens.h"
@@ -84,7 +85,7 @@ protected:
     }
 
     void shoot(QWidget* widget, const QString& name) {
-        const QString dir = QDir::temp().filePath("export-sheet-shots");
+        const QString dir = vantorel::testing::picturePath("export-sheet-shots");
         QDir().mkpath(dir);
         EXPECT_TRUE(widget->grab().save(dir + "/" + name + ".png"));
     }

@@ -1,5 +1,6 @@
 #include "language/views/seo_title_suggestions_view.h"
 #include "language/language_test_support.h"
+#include "testing/test_pictures.h"
 #include "ui/motion.h"
 #include "ui/turning_indicator.h"
 
@@ -320,7 +321,8 @@ TEST(SEOTitleSuggestionsView, TheGenerateButtonTurnsWhileLoading) {
             // It turns: its angle moves on while the titles are made.
             const double angle = turning->angle();
             EXPECT_TRUE(QTest::qWaitFor([&] { return turning->angle() != angle; }));
-            frame.grab().save("/tmp/seo_title_suggestions_generating.png");
+            frame.grab().save(
+                vantorel::testing::picturePath("seo_title_suggestions_generating.png"));
         }
     }
 }
@@ -366,7 +368,7 @@ TEST(SEOTitleSuggestionsView, TheTitleFieldGrowsToFourLines) {
     }
     EXPECT_EQ(lines, 4);
     EXPECT_EQ(heightFor(120), previous) << "no taller than four lines";
-    view.grab().save("/tmp/seo_title_suggestions_long_title.png");
+    view.grab().save(vantorel::testing::picturePath("seo_title_suggestions_long_title.png"));
 
     view.setCustomTitle(QStringLiteral("Boots"));
     field->setFocus();
@@ -398,7 +400,7 @@ TEST(SEOTitleSuggestionsView, TheBlocksMoveInAndFadeAndTheSymbolPulses) {
     EXPECT_TRUE(ui::isMoving(view.craftingSymbol(), "pulse"));
     EXPECT_FALSE(view.craftingSymbol()->pixmap().isNull());
     ASSERT_TRUE(QTest::qWaitFor([&] { return pose(view.loadingBlock()).opacity > 0.3; }));
-    frame.grab().save("/tmp/seo_title_suggestions_loading_halfway.png");
+    frame.grab().save(vantorel::testing::picturePath("seo_title_suggestions_loading_halfway.png"));
 
     view.setGeneratedTitles({entry("One title here", 80), entry("Two title here", 60)});
     view.setLoading(false);
@@ -462,7 +464,7 @@ TEST(SEOTitleSuggestionsView, TheChosenRowGlowsAndTagsSitOnTheControlBackground)
     EXPECT_LT(glow.red(), none.red() - 8)
         << glow.name().toStdString() << " " << none.name().toStdString();
     EXPECT_GE(glow.blue(), glow.red());
-    view.grab().save("/tmp/seo_title_chosen_row.png");
+    view.grab().save(vantorel::testing::picturePath("seo_title_chosen_row.png"));
     const QImage plain = rows[1]->grab().toImage();
     int chipPixels = 0;
     for (int y = 0; y < plain.height(); ++y)
@@ -487,9 +489,10 @@ TEST(SEOTitleSuggestionsView, Screenshot) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return view.entranceAnimation()->state() == QAbstractAnimation::Stopped; }, 5000));
     QApplication::processEvents();
-    const QString path = "/tmp/seo_title_suggestions_view.png";
+    const QString path = vantorel::testing::picturePath("seo_title_suggestions_view.png");
     EXPECT_TRUE(frame.grab().save(path));
     view.setLoading(true);
     QApplication::processEvents();
-    EXPECT_TRUE(frame.grab().save("/tmp/seo_title_suggestions_view_loading.png"));
+    EXPECT_TRUE(frame.grab().save(
+        vantorel::testing::picturePath("seo_title_suggestions_view_loading.png")));
 }

@@ -8,6 +8,7 @@
 #include "players/player_layer_view.h"
 #include "players/video_frame_hook.h"
 #include "testing/language_model_test_server.h"
+#include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ namespace {
 
 void shoot(QWidget& w, const QString& name) {
     QApplication::processEvents();  // pending layouts first
-    w.grab().save(QDir::temp().filePath("montage-" + name + ".png"));
+    w.grab().save(vantorel::testing::picturePath("montage-" + name + ".png"));
 }
 
 template <typename T = QPushButton>

@@ -1,5 +1,6 @@
 #include "social/views/export_destination.h"
 
+#include "testing/test_pictures.h"
 #include "ui/design_tokens.h"
 #include "ui/motion.h"
 
@@ -14,7 +15,7 @@ namespace {
 namespace DS = ui::DS;
 
 void shoot(QWidget& widget, const QString& name) {
-    widget.grab().save(QDir::temp().filePath(name));
+    widget.grab().save(vantorel::testing::picturePath(name));
 }
 
 // A click moves the chosen look to the clicked segment with a spring: it is

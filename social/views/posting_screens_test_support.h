@@ -12,6 +12,7 @@
 #include "social/social_posting_service.h"
 #include "social/social_settings_test_support.h"
 #include "testing/media_fixtures.h"
+#include "testing/test_pictures.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -172,7 +173,7 @@ protected:
         button->click();
     }
     static QString screenshot(QWidget& widget, const QString& name) {
-        const QString path = QDir::temp().filePath(name);
+        const QString path = vantorel::testing::picturePath(name);
         // Pending layouts settle before the picture is taken.
         if (!QTest::qWaitForWindowExposed(widget.window())) return {};
         QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "social/views/social_symbols.h"
 #include "social/views/social_widgets.h"
 #include "testing/test_http_server.h"
+#include "testing/test_pictures.h"
 #include "ui/design_tokens.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ protected:
         w.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         QCoreApplication::processEvents();
-        w.grab().save(QDir::temp().filePath(name));
+        w.grab().save(vantorel::testing::picturePath(name));
     }
 
     platform::MemorySecretStore store;

@@ -1,4 +1,5 @@
 #include "transcript/views/source_range_timeline.h"
+#include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +100,7 @@ TEST_F(TimelineWidget, BandSlidesKeepingItsLengthAndStopsAtTheEnd) {
     QTest::mouseMove(&view, band + QPoint(500, 0));
     EXPECT_NEAR(view.inPoint(), 70.0, 1e-9);
     EXPECT_NEAR(view.outPoint(), 100.0, 1e-9);
-    view.grab().save(QDir::temp().filePath("timeline-slid.png"));
+    view.grab().save(vantorel::testing::picturePath("timeline-slid.png"));
     ASSERT_FALSE(written.empty());
     EXPECT_NEAR(written.back().first, 70.0, 1e-9);
     EXPECT_NEAR(written.back().second, 100.0, 1e-9);
@@ -143,7 +144,7 @@ TEST_F(TimelineWidget, HandlesSetInOutAndZoom) {
     EXPECT_NEAR(view.zoomFactor(), 2.25, 1e-9);
     EXPECT_LT(view.window().second - view.window().first, before.second - before.first);
     EXPECT_TRUE(view.zoomOutButton()->isEnabled());
-    view.grab().save(QDir::temp().filePath("timeline-zoomed.png"));
+    view.grab().save(vantorel::testing::picturePath("timeline-zoomed.png"));
     view.resetZoom();
     EXPECT_EQ(view.zoomFactor(), 1.0);
 
@@ -213,7 +214,7 @@ TEST_F(TimelineWidget, PlayheadOutsideTheWindowLiesOffTheTrack) {
         EXPECT_EQ(view.playheadX() > view.width(), c.after);
     }
     view.setPlayheadTime(42.5);
-    view.grab().save(QDir::temp().filePath("timeline-playhead-inside.png"));
+    view.grab().save(vantorel::testing::picturePath("timeline-playhead-inside.png"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "transcription/views/transcription_language_picker.h"
 #include "testing/scripted_speech_engine.h"
+#include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +59,7 @@ TEST(TranscriptionLanguagePickerTest, UnavailableChoiceShowsNoteSectionAndHelp) 
     EXPECT_TRUE(picker.menu()->toolTip().startsWith("French isn"));
     picker.layout()->activate();
     QCoreApplication::processEvents();
-    picker.grab().save("/tmp/transcription_language_picker.png");
+    picker.grab().save(vantorel::testing::picturePath("transcription_language_picker.png"));
 
     QSignalSpy spy(&picker, &TranscriptionLanguagePicker::selectionChanged);
     picker.menu()->setCurrentIndex(picker.menu()->findText("English"));

@@ -1,5 +1,6 @@
 #include "treatments/views/audio_panel_view.h"
 
+#include "testing/test_pictures.h"
 #include "treatments/clip_audio_view_model.h"
 #include "treatments/views/level_bar.h"
 #include "treatments/views/slider_row.h"
@@ -60,9 +61,7 @@ public:
 };
 
 void shoot(QWidget& widget, const QString& name) {
-    const QString folder = qEnvironmentVariable("VANTOREL_SHOTS", "/tmp/grade-shots");
-    QDir().mkpath(folder);
-    widget.grab().save(QDir(folder).filePath(name));
+    widget.grab().save(vantorel::testing::picturePath(name));
 }
 
 struct Panel {
