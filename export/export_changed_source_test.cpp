@@ -27,6 +27,28 @@ const QString kChanged = QStringLiteral(
     "The video of \"Launch\" changed since it was analyzed, so its clips no longer match it. "
     "Import the video again to make clips of it as it is now.");
 
+// A one-second clip of the project, saved as the analysis saves one.
+core::Clip savedOpening(core::DatabaseService& store, const core::Project& project) {
+    core::Clip clip;
+    clip.id = QUuid::createUuid();
+    clip.projectId = project.id;
+    clip.title = QStringLiteral("Opening");
+    clip.startTime = 0.5;
+    clip.endTime = 1.5;
+    clip.createdAt = QDateTime::currentDateTimeUtc();
+    store.saveClip(clip);
+    return clip;
+}
+
+// A small export into `folder` that opens no window.
+ExportSettings smallExportInto(const QString& folder) {
+    ExportSettings settings;
+    settings.outputFolder = folder;
+    settings.maxOutputShortEdge = 180;
+    settings.openFolderAfterExport = false;
+    return settings;
+}
+
 }  // namespace
 
 // The master is made as an import makes it (a 30-fps H.264 file holding
@@ -60,19 +82,9 @@ TEST(ExportChangedSource, AClipOfAVideoWrittenOverSinceItsAnalysisIsRefused) {
 
     fx::writeFileBytes(source, fx::fileBytes(other));  // in place: the same file, new bytes
 
-    core::Clip clip;
-    clip.id = QUuid::createUuid();
-    clip.projectId = project.id;
-    clip.title = QStringLiteral("Opening");
-    clip.startTime = 0.5;
-    clip.endTime = 1.5;
-    clip.createdAt = QDateTime::currentDateTimeUtc();
-    store.saveClip(clip);
+    const core::Clip clip = savedOpening(store, project);
 
-    ExportSettings settings;
-    settings.outputFolder = dir.filePath("out");
-    settings.maxOutputShortEdge = 180;
-    settings.openFolderAfterExport = false;
+    const ExportSettings settings = smallExportInto(dir.filePath("out"));
     ExportService::Services services;
     services.activeBrandKit = [] { return brandkit::BrandKit{}; };
     services.notificationsAllowed = [] { return false; };
@@ -144,18 +156,9 @@ TEST(ExportChangedSource, AMasterWithASecondNameFromABackupStillExports) {
                          QFile::encodeName(backup).constData()),
                   0);
 
-        core::Clip clip;
-        clip.id = QUuid::createUuid();
-        clip.projectId = project.id;
-        clip.title = QStringLiteral("Opening");
-        clip.startTime = 0.5;
-        clip.endTime = 1.5;
-        clip.createdAt = QDateTime::currentDateTimeUtc();
-        store.saveClip(clip);
-        ExportSettings settings;
-        settings.outputFolder = dir.filePath(QStringLiteral("out %1").arg(c.fps));
-        settings.maxOutputShortEdge = 180;
-        settings.openFolderAfterExport = false;
+        const core::Clip clip = savedOpening(store, project);
+        const ExportSettings settings =
+            smallExportInto(dir.filePath(QStringLiteral("out %1").arg(c.fps)));
         const ExportOutcome outcome = service.exportClips(
             {project, {ExportClip::of(clip)}, {}, captions::CaptionStyle{}, settings});
         EXPECT_EQ(outcome.status, ExportStatus::completed) << outcome.errorMessage.toStdString();

@@ -47,6 +47,14 @@ void saveInOrder(vantorel::core::DatabaseService& store, const QTemporaryDir& di
     }
 }
 
+// Loads the model's list as the hub does when it opens.
+::testing::AssertionResult loadList(ProjectListViewModel& model) {
+    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
+    model.loadProjects();
+    if (loaded.wait(5000)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the project list never loaded";
+}
+
 }  // namespace
 
 TEST(ProjectsHubViewTest, RenamesInPlaceAndDeletesOnlyAfterConfirmation) {
@@ -55,9 +63,7 @@ TEST(ProjectsHubViewTest, RenamesInPlaceAndDeletesOnlyAfterConfirmation) {
     store.open(dir.filePath(QStringLiteral("store.db")));
     saveInOrder(store, dir, {"Keynote", "Podcast 12", "Garden talk"});
     ProjectListViewModel model(&store);
-    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
-    model.loadProjects();
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loadList(model));
     ProjectsHubView view(model);
     view.resize(520, 360);
     view.show();
@@ -100,9 +106,7 @@ TEST(ProjectsHubViewTest, TheDeleteQuestionsButtonsAreWordsAndReturnKeeps) {
     store.open(dir.filePath(QStringLiteral("store.db")));
     saveInOrder(store, dir, {"Keynote", "Podcast 12", "Garden talk"});
     ProjectListViewModel model(&store);
-    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
-    model.loadProjects();
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loadList(model));
     ProjectsHubView view(model);
     view.resize(620, 420);
     view.show();
@@ -171,9 +175,7 @@ TEST(ProjectsHubViewTest, FailedProjectOffersARetry) {
         failed.id, vantorel::core::ProjectAnalysisState::failed,
         "Not enough disk space to save the library. Free some space and try again.");
     ProjectListViewModel model(&store);
-    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
-    model.loadProjects();
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loadList(model));
     ProjectsHubView view(model);
     view.resize(760, 360);
     view.show();
@@ -207,9 +209,7 @@ TEST(ProjectsHubViewTest, EnterAndDoubleClickOpenTheSelection) {
     store.open(dir.filePath(QStringLiteral("store.db")));
     saveInOrder(store, dir, {"Keynote", "Podcast 12"});
     ProjectListViewModel model(&store);
-    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
-    model.loadProjects();
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loadList(model));
     QDialog sheet;
     auto* layout = new QVBoxLayout(&sheet);
     auto* view = new ProjectsHubView(model, &sheet);
@@ -283,9 +283,7 @@ TEST(ProjectsHubViewTest, ARowRenamedWithF2KeepsItsSelectionAndActions) {
         store.saveProject(project);
     }
     ProjectListViewModel model(&store);
-    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
-    model.loadProjects();
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loadList(model));
     ProjectsHubView view(model);
     view.resize(620, 420);
     view.show();
@@ -329,9 +327,7 @@ TEST(ProjectsHubViewTest, ARefusedRenameOrDeleteIsSaidAndChangesNothing) {
     store.open(path);
     saveInOrder(store, dir, {"Keynote", "Podcast 12"});
     ProjectListViewModel model(&store);
-    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
-    model.loadProjects();
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loadList(model));
     ProjectsHubView view(model);
     view.resize(520, 360);
     view.show();
@@ -478,9 +474,7 @@ TEST(ProjectsHubViewTest, ArrowsMoveAlongTheListAndReturnOpensTheRowReached) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ProjectListViewModel model(&store);
-        QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
-        model.loadProjects();
-        ASSERT_TRUE(loaded.wait(5000));
+        ASSERT_TRUE(loadList(model));
         QDialog sheet;
         auto* layout = new QVBoxLayout(&sheet);
         auto* view = new ProjectsHubView(model, &sheet);
@@ -513,9 +507,7 @@ TEST(ProjectsHubViewTest, TheFocusedRowIsDrawnAsFocused) {
     store.open(dir.filePath(QStringLiteral("store.db")));
     store.saveProject(Project::create("Keynote", dir.filePath("k.mp4"), 60));
     ProjectListViewModel model(&store);
-    QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
-    model.loadProjects();
-    ASSERT_TRUE(loaded.wait(5000));
+    ASSERT_TRUE(loadList(model));
     QDialog sheet;
     auto* layout = new QVBoxLayout(&sheet);
     auto* view = new ProjectsHubView(model, &sheet);
@@ -550,9 +542,7 @@ TEST(ProjectsHubViewTest, TheRingAndTheSelectionsActionsAgree) {
     for (const int selectedFirst : {-1, 1}) {
         SCOPED_TRACE(selectedFirst);
         ProjectListViewModel model(&store);
-        QSignalSpy loaded(&model, &ProjectListViewModel::loaded);
-        model.loadProjects();
-        ASSERT_TRUE(loaded.wait(5000));
+        ASSERT_TRUE(loadList(model));
         QDialog sheet;
         auto* layout = new QVBoxLayout(&sheet);
         auto* view = new ProjectsHubView(model, &sheet);
