@@ -5,6 +5,7 @@
 #include "captions/caption_template_store.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_test_support.h"
+#include "editor/editor_cuts_model.h"
 #include "editor/views/busy_indicator.h"
 #include "editor/views/caption_style_tiles.h"
 #include "editor/views/clip_editor_window.h"
@@ -32,6 +33,8 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
 
 namespace vantorel::editor {
 namespace {
@@ -388,6 +391,16 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     // Removing fillers and restoring them: the captions get their timing back and the clip is
     // saved.
     const auto original = w.model().captions();
+    // The status line comes in from the top as it fades in, as the cut
+    // starts: seen as the panel takes its first message. The result takes
+    // its place later, after the fade on a loaded machine.
+    auto* fillerStatus = w.find<QLabel>("fillerStatus");
+    std::optional<bool> statusCameAway;
+    const auto watch = QObject::connect(
+        &w.model().cuts(), &EditorCutsModel::fillerCutStateChanged, fillerStatus, [&] {
+            if (!w.model().cuts().fillerMessage().isEmpty() && !statusCameAway)
+                statusCameAway = fillerStatus->isVisible() && ui::isAwayFromRest(fillerStatus);
+        });
     w.click("fillerButton");
     // The cut is measured in the background; the button waits meanwhile.
     auto* filler = w.find<QPushButton>("fillerButton");
@@ -397,11 +410,11 @@ TEST(CaptionsPanel, TemplatesToolsAndLanguage) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.model().cuts().isApplyingFillerCut(); }, 30000));
     EXPECT_TRUE(filler->isEnabled());
     EXPECT_FALSE(busyIndicator(filler)->isRunning());
-    // The status line with the result comes in from the top as it fades in.
-    auto* fillerStatus = w.find<QLabel>("fillerStatus");
+    QObject::disconnect(watch);
     if (!w.model().cuts().fillerMessage().isEmpty()) {
         EXPECT_TRUE(fillerStatus->isVisible());
-        ASSERT_TRUE(ui::isAwayFromRest(fillerStatus));
+        EXPECT_EQ(fillerStatus->text(), w.model().cuts().fillerMessage());
+        ASSERT_EQ(statusCameAway, std::optional<bool>(true));
         ui::finishMotions(w.panel);
         EXPECT_EQ(fillerStatus->graphicsEffect(), nullptr);
     }
