@@ -34,15 +34,34 @@ unset QT_QPA_PLATFORM
 export QT_QPA_PLATFORM=xcb
 status=0
 dbus-run-session -- bash -c '
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  # The window manager is up once it owns the screen.
-  for _ in $(seq 100); do
+  wmlog=$(mktemp)
+  # The window manager, started again should it ever stop while the command
+  # runs (a test that waits for a window frame still gets one), with what it
+  # said kept for the end.
+  (
+    while :; do
+      rc=0
+      openbox >>"$wmlog" 2>&1 || rc=$?
+      echo "openbox ended ($rc) at $(date +%T); starting it again" >>"$wmlog"
+      sleep 0.5
+    done
+  ) &
+  keeper=$!
+  # The window manager is up once it owns the screen; a loaded machine may
+  # take a while.
+  for _ in $(seq 600); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.1
   done
-  "$@"
-  status=$?
-  kill $wm 2>/dev/null || true
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+    echo "desktop_session: the window manager did not start within a minute" >&2
+  status=0
+  "$@" || status=$?
+  kill $keeper 2>/dev/null || true
+  if grep -q "starting it again" "$wmlog"; then
+    echo "desktop_session: the window manager stopped while the command ran:" >&2
+    cat "$wmlog" >&2
+  fi
+  rm -f "$wmlog"
   exit $status' bash "$@" || status=$?
 exit $status
