@@ -63,6 +63,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -505,6 +506,35 @@ TEST(DesktopDrawing, EveryStepOfTheRoadShowsWhatItsWidgetsDraw) {
                                  dialog = chapters;
                          return dialog != nullptr;
                      }});
+    // The grid's other windows, each over the one before it closed.
+    const auto shownTop = [](const char* className) -> QDialog* {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->inherits(className)) return qobject_cast<QDialog*>(top);
+        return nullptr;
+    };
+    for (const auto& [name, command, className] :
+         {std::tuple{"transcript sheet", "clipGrid.transcript",
+                     "vantorel::transcript::ProjectTranscriptSheet"},
+          std::tuple{"custom clip creator", "clipGrid.customClip",
+                     "vantorel::customclip::views::CustomClipCreatorView"}}) {
+        steps.push_back({QString::fromLatin1(name),
+                         [&, command] {
+                             dialog->reject();
+                             QAction* action = grid()->commandAction(QString::fromLatin1(command));
+                             ASSERT_NE(action, nullptr);
+                             action->trigger();
+                         },
+                         [&] { return std::vector<QWidget*>{dialog}; },
+                         [&, className] { return (dialog = shownTop(className)); }});
+    }
+    steps.push_back(
+        {QStringLiteral("projects list"),
+         [&] {
+             dialog->reject();
+             window->menus()->action(QStringLiteral("Open Projects…"))->trigger();
+         },
+         [&] { return std::vector<QWidget*>{dialog}; },
+         [&] { return (dialog = shownDialog(QStringLiteral("vantorel.projectsHubSheet"))); }});
     steps.push_back({QStringLiteral("settings"),
                      [&] {
                          dialog->reject();
