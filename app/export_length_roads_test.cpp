@@ -163,7 +163,7 @@ QString withBookends(const QString& clip, const QString& folder,
 
 double pictureSeconds(const QString& path) {
     const media::MediaInfo info = media::probeMedia(path);
-    return info.videoDuration > 0.0 ? info.videoDuration : info.duration;
+    return info.pictureSeconds();
 }
 
 }  // namespace

@@ -32,9 +32,8 @@ render::ExportFailure::ExpectedLength joinedLength(const QStringList& parts) {
     expected.stretches = static_cast<int>(parts.size());
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const media::MediaInfo info = media::probeMedia(parts[i]);
-        const double picture = info.videoDuration > 0.0 ? info.videoDuration : info.duration;
-        const double sound =
-            info.hasAudio && info.audioDuration > 0.0 ? info.audioDuration : info.duration;
+        const double picture = info.pictureSeconds();
+        const double sound = info.soundSeconds();
         const double span = std::max({picture, sound, info.duration});
         expected.pictureAtLeast += picture;
         if (i + 1 < parts.size()) {

@@ -297,8 +297,8 @@ bool probeIsStillPicture(const QString& path) {
         if (!counted || pictures < 1 || pictures > kFewPictures) return false;
         if (pictures == 1) return true;
         const MediaInfo info = probeMedia(path);
-        const double picture = info.videoDuration > 0.0 ? info.videoDuration : info.duration;
-        const double sound = info.audioDuration > 0.0 ? info.audioDuration : info.duration;
+        const double picture = info.pictureSeconds();
+        const double sound = info.soundSeconds();
         return info.hasAudio && sound >= picture * kMuchLonger && sound >= picture + 1.0;
     } catch (const FFmpegError& error) {
         qCInfo(lcFFmpeg).noquote()

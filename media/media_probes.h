@@ -39,6 +39,11 @@ struct MediaInfo {
     int audioSampleRate = 0;
     int audioChannels = 0;
 
+    // How long the picture and the sound last: the stream's own length where
+    // it says one, else the file's.
+    double pictureSeconds() const { return videoDuration > 0.0 ? videoDuration : duration; }
+    double soundSeconds() const { return audioDuration > 0.0 ? audioDuration : duration; }
+
     VideoSize storedSize() const { return {width, height}; }
     // The size as shown: width and height swap for a quarter turn.
     VideoSize displaySize() const;

@@ -67,8 +67,8 @@ render::ExportFailure::ExpectedLength montageLength(const QString& source, const
     double soundEnd = 0.0;
     try {
         const media::MediaInfo info = media::probeMedia(source);
-        pictureEnd = info.videoDuration > 0.0 ? info.videoDuration : info.duration;
-        if (info.hasAudio) soundEnd = info.audioDuration > 0.0 ? info.audioDuration : info.duration;
+        pictureEnd = info.pictureSeconds();
+        if (info.hasAudio) soundEnd = info.soundSeconds();
     } catch (const media::FFmpegError& error) {
         qCWarning(lcMontage).noquote()
             << "[Montage] Source length unknown, checking the montage's own:"

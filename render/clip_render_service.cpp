@@ -194,10 +194,8 @@ SourceEnds sourceEnds(const ClipRenderRequest& request, bool heldStill) {
             return end > 0.0 ? std::max(end - request.startTime, 0.0) : 0.0;
         };
         ends.source = fromStart(info.duration);
-        ends.picture =
-            fromStart(!heldStill && info.videoDuration > 0.0 ? info.videoDuration : info.duration);
-        if (info.hasAudio)
-            ends.sound = fromStart(info.audioDuration > 0.0 ? info.audioDuration : info.duration);
+        ends.picture = fromStart(heldStill ? info.duration : info.pictureSeconds());
+        if (info.hasAudio) ends.sound = fromStart(info.soundSeconds());
     } catch (const FFmpegError& error) {
         qCWarning(lcFFmpeg).noquote()
             << "[FFmpeg] Source length unknown, checking the clip's own: " + error.userMessage();

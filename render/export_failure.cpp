@@ -92,13 +92,13 @@ void verifyVideo(const QString& path, const ExpectedLength& expected) {
         // allowed its encoder's priming and the joins' rounding besides.
         const int stretches = std::max(expected.stretches, 1);
         double frame = info.frameRate >= 1.0 ? std::min(1.0 / info.frameRate, 0.1) : 0.04;
-        const double picture = info.videoDuration > 0.0 ? info.videoDuration : info.duration;
+        const double picture = info.pictureSeconds();
         // A stretch cut from a variable-rate source can end as far off as
         // the source's longest frame lasts.
         frame = std::max(frame, std::min(expected.sourceFrame, kLongestRounding));
         const double pictureSlack = stretches * frame + 0.002;
         const double soundSlack = std::max(0.25, expected.soundSeconds * 0.02) + stretches * frame;
-        const double sound = info.audioDuration > 0.0 ? info.audioDuration : info.duration;
+        const double sound = info.soundSeconds();
         const bool soundExpected = expected.soundSeconds > soundSlack;
         if (!info.hasVideo) {
             why = QStringLiteral("no picture");
