@@ -263,6 +263,16 @@ BrandKit BrandKit::fromJson(const QJsonObject& o) {
     return k;
 }
 
+QString BrandKit::displayName() const {
+    const QString shown = name.trimmed();
+    return shown.isEmpty() ? QStringLiteral("Untitled Kit") : shown;
+}
+
+QString BrandKit::label() const {
+    const QString client = clientName.trimmed();
+    return client.isEmpty() ? displayName() : displayName() + QStringLiteral(" \u2014 ") + client;
+}
+
 }  // namespace vantorel::brandkit
 
 namespace vantorel::core {

@@ -126,6 +126,11 @@ struct BrandKit {
     // The default custom font's name, else the built-in default font's name.
     QString defaultCustomFontDisplayName() const;
 
+    // The name as menus show it: trimmed, "Untitled Kit" when blank.
+    QString displayName() const;
+    // "Name — Client", or the display name alone when there is no client.
+    QString label() const;
+
     // --- asset folder (brand_kit_assets.cpp) ----------------------------------
     // .../Vantorel.ai/brandkit/<ID IN UPPER CASE>
     QString assetFolderPath() const;

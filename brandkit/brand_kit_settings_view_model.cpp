@@ -329,14 +329,11 @@ void BrandKitSettingsViewModel::setAssetError(std::optional<QString> message) {
 // --- labels ---------------------------------------------------------------------------
 
 QString BrandKitSettingsViewModel::displayName(const BrandKit& kit) {
-    const QString name = trimmed(kit.name);
-    return name.isEmpty() ? QStringLiteral("Untitled Kit") : name;
+    return kit.displayName();
 }
 
 QString BrandKitSettingsViewModel::kitLabel(const BrandKit& kit) {
-    const QString client = trimmed(kit.clientName);
-    const QString name = displayName(kit);
-    return client.isEmpty() ? name : name + QStringLiteral(" \u2014 ") + client;
+    return kit.label();
 }
 
 QString BrandKitSettingsViewModel::deleteConfirmationTitle(const BrandKit& kit) {

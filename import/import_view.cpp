@@ -91,15 +91,6 @@ QWidget* segmented(const QStringList& labels, QButtonGroup* group, QWidget* pare
     return host;
 }
 
-// A kit as the brand template menu names it: its name (kits are named by
-// their users, so a blank one gets a name), and its client when it has one.
-QString brandTemplateLabel(const brandkit::BrandKit& kit) {
-    const QString name = kit.name.trimmed();
-    const QString shown = name.isEmpty() ? QObject::tr("Untitled Kit") : name;
-    const QString client = kit.clientName.trimmed();
-    return client.isEmpty() ? shown : shown + QStringLiteral(" — ") + client;
-}
-
 }  // namespace
 
 ImportView::ImportView(QWidget* parent) : QWidget(parent) {
@@ -467,8 +458,7 @@ void ImportView::reloadBrandKits() {
     selectedBrandKitID_ = library.activeKit().id;
     const QSignalBlocker block(brandTemplate_);
     brandTemplate_->clear();
-    for (const brandkit::BrandKit& kit : brandKits_)
-        brandTemplate_->addItem(brandTemplateLabel(kit), kit.id);
+    for (const brandkit::BrandKit& kit : brandKits_) brandTemplate_->addItem(kit.label(), kit.id);
     brandTemplate_->setCurrentIndex(brandTemplate_->findData(selectedBrandKitID_));
 }
 

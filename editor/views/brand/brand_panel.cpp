@@ -95,13 +95,11 @@ QPixmap dot(const QColor& colour) {
 }  // namespace
 
 QString BrandPanel::kitName(const brandkit::BrandKit& kit) {
-    const QString name = kit.name.trimmed();
-    return name.isEmpty() ? QStringLiteral("Untitled Kit") : name;
+    return kit.displayName();
 }
 
 QString BrandPanel::pickerLabel(const brandkit::BrandKit& kit) {
-    const QString client = kit.clientName.trimmed();
-    return client.isEmpty() ? kitName(kit) : kitName(kit) + QStringLiteral(" — ") + client;
+    return kit.label();
 }
 
 QString BrandPanel::applyLabel(const brandkit::BrandKit& kit) {
