@@ -1,5 +1,7 @@
 #include "app/first_open_logger.h"
 
+#include "platform/address_rules.h"
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -37,12 +39,7 @@ QString osVersion() {
 }
 
 bool isAllowedEndpoint(const QUrl& url) {
-    if (url.host().isEmpty()) return false;
-    if (url.scheme() == QLatin1String("https")) return true;
-    if (url.scheme() != QLatin1String("http")) return false;
-    const QString host = url.host().toLower();
-    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") ||
-           host == QLatin1String("::1");
+    return platform::isTrustedBaseAddress(url);
 }
 
 std::optional<Request> prepareIfNeeded() {

@@ -38,7 +38,8 @@ std::optional<Request> prepareIfNeeded();
 // Runs prepareIfNeeded and sends the record without waiting for it.
 void logFirstOpenIfNeeded(QNetworkAccessManager* network);
 // True for https endpoints, and for plain http only on this machine
-// (127.0.0.1, ::1, localhost): the record carries a key, never in clear text.
+// (localhost, 127.0.0.0/8, ::1): the record carries a key, never in clear
+// text. The same rule as every stored address that receives a key or token.
 bool isAllowedEndpoint(const QUrl& url);
 // "major.minor.patch" of the running system.
 QString osVersion();

@@ -135,6 +135,7 @@ TEST(FirstOpenLogger, OnlyHttpsOrLoopbackEndpointsAreAccepted) {
         {"http://localhost:8080/base", true},
         {"http://LOCALHOST", true},
         {"http://[::1]:9000", true},
+        {"http://127.4.5.6:8080", true},
         {"http://records.example.org/", false},
         {"http://192.168.1.10:8080", false},
         {"http://127.0.0.1.example.org/", false},

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <optional>
 
 namespace vantorel::exporting {
@@ -30,13 +31,21 @@ std::optional<captions::CaptionLines> voiceOverCaptions(const core::Clip& clip) 
     return captions::VoiceOverCaptions::read(*take);
 }
 
+// The project transcript as stored, and after the noise filter.
+struct ExportTranscript {
+    core::TranscriptSegments stored;
+    core::TranscriptSegments clean;
+};
+
 // The project transcript, read once for every clip; empty when the store
 // cannot be read.
-core::TranscriptSegments exportTranscript(core::DatabaseService& store,
-                                          const core::Project& project) {
+ExportTranscript exportTranscript(core::DatabaseService& store, const core::Project& project) {
     try {
-        return core::TranscriptQualityFilter::cleanTranscriptSegments(
-            captions::loadCaptionTranscript(store, project));
+        ExportTranscript transcript;
+        transcript.stored = captions::loadCaptionTranscript(store, project);
+        transcript.clean =
+            core::TranscriptQualityFilter::cleanTranscriptSegments(transcript.stored);
+        return transcript;
     } catch (const std::exception& error) {
         qCWarning(lcExportCaptions).noquote()
             << "[Export] The transcript could not be read; captions come from the "
@@ -44,6 +53,44 @@ core::TranscriptSegments exportTranscript(core::DatabaseService& store,
             << core::userMessage(error);
         return {};
     }
+}
+
+bool overlaps(double start, double end, const core::Clip& clip) {
+    return end > clip.startTime && start < clip.endTime;
+}
+
+// Whether a stored segment holds a word heard inside the clip's range, or
+// anywhere without a clip: a word, not a tag such as "[BLANK_AUDIO]" or a
+// lone symbol.
+bool heardWords(const core::TranscriptSegment& segment, const core::Clip* clip) {
+    namespace Filter = core::TranscriptQualityFilter;
+    if (clip && !overlaps(segment.startTime, segment.endTime, *clip)) return false;
+    const auto heard = [](const QString& token) {
+        const QString bare = Filter::stripNonSpeechTags(token.trimmed());
+        return !Filter::isNonSpeechToken(bare) && !Filter::isSymbolNoiseToken(bare);
+    };
+    if (segment.wordTimings.empty())
+        return std::ranges::any_of(segment.text.split(QLatin1Char(' '), Qt::SkipEmptyParts), heard);
+    return std::ranges::any_of(segment.wordTimings, [&](const core::WordTiming& word) {
+        return (!clip || overlaps(word.start, word.end, *clip)) && heard(word.word);
+    });
+}
+
+bool anyHeard(const core::TranscriptSegments& segments, const core::Clip* clip) {
+    return std::ranges::any_of(segments, [&](const core::TranscriptSegment& segment) {
+        return heardWords(segment, clip);
+    });
+}
+
+// Whether the transcript heard words in the clip's range and the noise filter
+// left no line of them there.
+bool onlyNoiseInRange(const ExportTranscript& transcript, const core::Clip& clip) {
+    const bool kept =
+        std::ranges::any_of(transcript.clean, [&](const core::TranscriptSegment& segment) {
+            return overlaps(segment.startTime, segment.endTime, clip) &&
+                   !core::TranscriptQualityFilter::isNoiseText(segment.text);
+        });
+    return !kept && anyHeard(transcript.stored, &clip);
 }
 
 }  // namespace
@@ -61,7 +108,7 @@ GatheredCaptionLines gatherExportCaptionLines(const ExportCaptionSources& source
                                               const captions::CaptionGapFillServices& gapFill,
                                               const core::CancellationToken& token,
                                               const ExportProgressCallback& progress) {
-    const core::TranscriptSegments transcript = exportTranscript(store, sources.project);
+    const ExportTranscript transcript = exportTranscript(store, sources.project);
     const double frameRate = exportCaptionFrameRate(settings, sources.project);
     const bool single = sources.clips.size() == 1;
     const int count = static_cast<int>(sources.clips.size());
@@ -92,14 +139,17 @@ GatheredCaptionLines gatherExportCaptionLines(const ExportCaptionSources& source
         // shows it.
         if (!editorLines || editorLines->empty()) editorLines = voiceOverCaptions(clip);
         captions::CaptionLines lines =
-            captions::exportCaptionLines(clip, transcript, editorLines, frameRate);
+            captions::exportCaptionLines(clip, transcript.clean, editorLines, frameRate);
         if (gapFill.extractAudio && gapFill.transcribe)
             lines = captions::exportCaptionLinesFillingGaps(
                 lines, captions::exportCaptionLinesOrigin(editorLines), clip, sources.project,
                 single, frameRate, gapFill);
         if (!lines.empty()) {
             captionsByClip.insert(clip.id, lines);
-        } else if (transcript.empty()) {
+        } else if (onlyNoiseInRange(transcript, clip)) {
+            gathered.onlyNoiseInRange.insert(clip.id);
+        } else if (!anyHeard(transcript.stored, nullptr)) {
+            // No transcript, or one without a word heard (only tags).
             if (!sourceHasSound)
                 sourceHasSound = media::probeHasAudioStream(sources.project.playbackSourcePath());
             if (*sourceHasSound) gathered.withoutTranscript.insert(clip.id);
@@ -115,6 +165,10 @@ GatheredCaptionLines gatherExportCaptionLines(const ExportCaptionSources& source
         qCWarning(lcExportCaptions).noquote()
             << "[Export] No transcript to caption" << gathered.withoutTranscript.size()
             << "clip(s) from";
+    if (!gathered.onlyNoiseInRange.isEmpty())
+        qCWarning(lcExportCaptions).noquote()
+            << "[Export] No caption lines are left in the range of"
+            << gathered.onlyNoiseInRange.size() << "clip(s) after noise words were removed";
     gathered.byClip = std::move(captionsByClip);
     return gathered;
 }

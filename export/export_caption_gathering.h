@@ -42,8 +42,12 @@ struct GatheredCaptionLines {
     // Each clip's lines by clip id; clips without lines are left out.
     QHash<QUuid, captions::CaptionLines> byClip;
     // Clips left without lines that may hold speech: the project has no
-    // transcript (none was made, or it is gone) and the source has sound.
+    // transcript (none was made, it is gone, or it holds no word, only tags)
+    // and the source has sound.
     QSet<QUuid> withoutTranscript;
+    // Clips left without lines although the transcript heard words in their
+    // range: the noise filter removed every one ("sooooo", a cut-off "i-").
+    QSet<QUuid> onlyNoiseInRange = {};
 };
 
 // Each clip's caption lines for an export: the editor's or opener's lines for the sheet's single

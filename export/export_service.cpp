@@ -392,6 +392,7 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
     const int n = static_cast<int>(request.clips.size());
     std::vector<HandoffInput> handoffInputs;
     QStringList uncaptioned;  // titles of clips asked to burn captions they did not have
+    QStringList onlyNoise;    // the same, where every word in range was removed as noise
     auto report = [&](int i, double clipProgress, double overall, const QString& title,
                       ExportPhase phase, const QString& detail) {
         if (progress) progress({i, n, clipProgress, overall, title, phase, detail});
@@ -430,9 +431,12 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
                 Road::batch, clip, request.project, captionLines, request.fallbackCaptionStyle,
                 request.settings, request.burnInCaptions, services_.activeBrandKit(), reports,
                 token, fileTitle);
-            if (done.captionsBurnedIn && captionLines.empty() &&
-                request.clipsWithoutTranscript.contains(clip.id))
-                uncaptioned << clip.title;
+            if (done.captionsBurnedIn && captionLines.empty()) {
+                if (request.clipsWithoutTranscript.contains(clip.id))
+                    uncaptioned << clip.title;
+                else if (request.clipsWithOnlyNoise.contains(clip.id))
+                    onlyNoise << clip.title;
+            }
             outcome.outputPaths << done.outputPath;
             outcome.sidecarPaths << done.sidecarPaths;
             handoffInputs.push_back({clip, done.outputPath, done.captions, i + 1, done.introSeconds,
@@ -478,6 +482,11 @@ ExportOutcome ExportService::exportClips(const BatchExportRequest& request,
             return outcome;
         }
     }
+    if (!onlyNoise.isEmpty()) {
+        const QString warning = onlyNoiseWarning(onlyNoise, n);
+        qCWarning(lcExport).noquote() << "[Batch Export]" << warning;
+        outcome.warnings.prepend(warning);
+    }
     if (!uncaptioned.isEmpty()) {
         const QString warning = uncaptionedWarning(uncaptioned, n);
         qCWarning(lcExport).noquote() << "[Batch Export]" << warning;
@@ -505,17 +514,32 @@ void ExportService::postCompletionNotice(const QString& projectTitle, int count,
     services_.notify(QStringLiteral("Export Complete"), completionNoticeBody(projectTitle, count));
 }
 
-QString ExportService::uncaptionedWarning(const QStringList& titles, int clipCount) {
+namespace {
+// The clips a captions warning names: by title, or all of them.
+QString uncaptionedClips(const QStringList& titles, int clipCount) {
     QStringList quoted;
     for (const QString& title : titles) quoted << QStringLiteral("\u201C%1\u201D").arg(title);
-    const QString which = titles.size() == clipCount && clipCount > 1
-                              ? QStringLiteral("any of the %1 clips").arg(clipCount)
-                              : quoted.join(QStringLiteral(", "));
+    return titles.size() == clipCount && clipCount > 1
+               ? QStringLiteral("any of the %1 clips").arg(clipCount)
+               : quoted.join(QStringLiteral(", "));
+}
+}  // namespace
+
+QString ExportService::uncaptionedWarning(const QStringList& titles, int clipCount) {
     return QStringLiteral(
                "No captions were burned into %1: this project has no transcript to caption "
                "%2 from. Re-analyze the video to transcribe it again (your clips are kept), "
                "then export again.")
-        .arg(which, titles.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+        .arg(uncaptionedClips(titles, clipCount),
+             titles.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
+QString ExportService::onlyNoiseWarning(const QStringList& titles, int clipCount) {
+    return QStringLiteral(
+               "No captions were burned into %1: no caption lines are left in %2 after "
+               "noise words were removed from the transcript.")
+        .arg(uncaptionedClips(titles, clipCount),
+             titles.size() == 1 ? QStringLiteral("its range") : QStringLiteral("their ranges"));
 }
 
 QString ExportService::completionNoticeBody(const QString& projectTitle, int count) {

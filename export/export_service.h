@@ -68,6 +68,9 @@ struct BatchExportRequest {
     // Clips without caption lines that may hold speech (their project has no
     // transcript to caption them from): burning captions into one says so.
     QSet<QUuid> clipsWithoutTranscript = {};
+    // Clips without caption lines whose range the transcript heard words in,
+    // every one of them removed as noise: burning captions into one says so.
+    QSet<QUuid> clipsWithOnlyNoise = {};
     // The title a clip's file is named after, by clip id; a clip without an
     // entry is named after its own title.
     QHash<QUuid, QString> fileTitles = {};
@@ -168,6 +171,9 @@ public:
     // The warning of a run that was asked to burn captions into clips (by
     // title) that had none, out of `clipCount` clips.
     static QString uncaptionedWarning(const QStringList& titles, int clipCount);
+    // The same warning where the transcript heard words in those clips' ranges
+    // and the noise filter removed them all.
+    static QString onlyNoiseWarning(const QStringList& titles, int clipCount);
 
     // The completion notice's body for a project title and a file count.
     static QString completionNoticeBody(const QString& projectTitle, int count);

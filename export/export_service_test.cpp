@@ -701,6 +701,61 @@ TEST_F(ExportServiceTest, CaptionsMissingFromSpokenClipsAreNamedAndFilesTakeThei
               "kept), then export again.");
 }
 
+// The captions warning says why a clip has no lines: a project without a
+// transcript is told to re-analyze; where noise words were all the transcript
+// heard in a clip's range, the warning says so and sends nobody to re-analyze;
+// a clip with lines, or one nothing was said in, is no problem.
+TEST_F(ExportServiceTest, TheCaptionsWarningSaysWhyAClipHasNoLines) {
+    const core::Clip one = clip("One", 0.0, 1.0);
+    const core::Clip two = clip("Two", 1.0, 2.0);
+    captions::CaptionLines spoken{captions::CaptionLine::make(
+        "beans grow fast", 0.0, 0.9,
+        {core::WordTiming::make("beans", 0.0, 0.3), core::WordTiming::make("grow", 0.3, 0.6),
+         core::WordTiming::make("fast", 0.6, 0.9)})};
+    const QString noTranscriptForOne =
+        "No captions were burned into \u201COne\u201D: this project has no transcript to "
+        "caption it from. Re-analyze the video to transcribe it again (your clips are kept), "
+        "then export again.";
+    const QString onlyNoiseInBoth =
+        "No captions were burned into any of the 2 clips: no caption lines are left in their "
+        "ranges after noise words were removed from the transcript.";
+    const QString onlyNoiseInTwo =
+        "No captions were burned into \u201CTwo\u201D: no caption lines are left in its range "
+        "after noise words were removed from the transcript.";
+    const struct {
+        const char* name;
+        QSet<QUuid> withoutTranscript;
+        QSet<QUuid> onlyNoise;
+        bool oneHasLines;
+        QStringList warnings;
+    } cases[] = {
+        {"no transcript", {one.id}, {}, false, {noTranscriptForOne}},
+        {"only noise in every clip's range", {}, {one.id, two.id}, false, {onlyNoiseInBoth}},
+        {"only noise in one clip's range", {}, {two.id}, true, {onlyNoiseInTwo}},
+        {"lines in one, nothing said in the other", {}, {}, true, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchExportRequest request{project_,
+                                   {ExportClip::of(one), ExportClip::of(two)},
+                                   {},
+                                   captions::CaptionStyle{},
+                                   settings()};
+        if (c.oneHasLines) request.captionsByClip.insert(one.id, spoken);
+        request.clipsWithoutTranscript = c.withoutTranscript;
+        request.clipsWithOnlyNoise = c.onlyNoise;
+        const ExportOutcome outcome = service().exportClips(request);
+        ASSERT_EQ(outcome.status, ExportStatus::completed) << outcome.errorMessage.toStdString();
+        EXPECT_EQ(outcome.warnings, c.warnings) << outcome.warnings.join('\n').toStdString();
+        std::lock_guard lock(noticeMutex_);
+        ASSERT_FALSE(notices_.isEmpty());
+        EXPECT_EQ(notices_.last().startsWith("Export Finished With Problems | "),
+                  !c.warnings.isEmpty())
+            << notices_.last().toStdString();
+        notices_.clear();
+    }
+}
+
 TEST_F(ExportServiceTest, BatchCancelledOrFailedKeepsFinishedClipsOnly) {
     const std::vector<ExportClip> clips{ExportClip::of(clip("One", 0.0, 1.0)),
                                         ExportClip::of(clip("Two", 1.0, 3.5)),

@@ -386,6 +386,7 @@ void ExportViewModel::launch(std::vector<core::Clip> clips, const core::Project&
             for (const core::Clip& clip : clips) request.clips.push_back(lookOf(clip));
             request.captionsByClip = std::move(gathered.byClip);
             request.clipsWithoutTranscript = std::move(gathered.withoutTranscript);
+            request.clipsWithOnlyNoise = std::move(gathered.onlyNoiseInRange);
             request.fileTitles = fileTitles;
             request.fallbackCaptionStyle = style;
             request.settings = settings;

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -303,7 +304,9 @@ TEST_F(ExportViewModelTest, ProgressCompletionAndTheOutputFolder) {
 // A clip the transcript cannot caption may still hold speech when there is no
 // transcript at all and the source has sound: the service is told which, so
 // burning captions into it is not reported as done. A transcript with no words
-// in a clip's range, or a source without sound, means no speech.
+// in a clip's range, or a source without sound, means no speech. Where the
+// transcript heard words in a clip's range and the noise filter removed every
+// one, the service is told that instead: the project has its transcript.
 TEST_F(ExportViewModelTest, ClipsThatMayHoldSpeechButHaveNoTranscriptAreNamed) {
     const QString silent = vantorel::testing::makeVideo(
         dir_.filePath("silent.mp4"),
@@ -313,20 +316,57 @@ TEST_F(ExportViewModelTest, ClipsThatMayHoldSpeechButHaveNoTranscriptAreNamed) {
     ASSERT_FALSE(silent.isEmpty() || sound.isEmpty());
     const core::Clip spoken = clipOf("Spoken", 2, 6);
     const core::Clip after = clipOf("After", 30, 34);  // past the transcript's last word
+    // Two seconds each over 0...20 s, as a speech engine writes them: lower
+    // case, no punctuation. A stretched "sooooo" makes the filter judge the
+    // words around it noise.
+    const QStringList clean = QStringLiteral(
+                                  "good soil starts with compost and patience so turn the pile "
+                                  "every week keep it damp like a sponge add brown leaves with "
+                                  "green scraps then wait for worms to arrive because they do "
+                                  "the real work under the surface while you rest and plan")
+                                  .split(' ');
+    const auto segments = [&](const std::function<QString(int)>& wordsOf) {
+        core::TranscriptSegments out;
+        for (int s = 0; s < 10; ++s) {
+            const QStringList said = wordsOf(s).split(' ', Qt::SkipEmptyParts);
+            std::vector<WordTiming> words;
+            for (qsizetype w = 0; w < said.size(); ++w)
+                words.push_back(
+                    WordTiming::make(said[w], s * 2.0 + w * 0.45, s * 2.0 + w * 0.45 + 0.4));
+            out.push_back(
+                core::TranscriptSegment::make(s * 2.0, s * 2.0 + 1.9, said.join(' '), 1.0F, words));
+        }
+        return out;
+    };
+    const auto talk = [&](int s) { return clean.mid(s * 4, 4).join(' '); };
+    const auto noisy = [](int) { return QStringLiteral("so sooooo we went"); };
+    const core::TranscriptSegments cleanTalk = segments(talk);
+    const core::TranscriptSegments noiseInSpoken =
+        segments([&](int s) { return s == 1 || s == 2 ? noisy(s) : talk(s); });
+    const core::TranscriptSegments allNoise = segments(noisy);
+    const core::TranscriptSegments onlyTags =
+        segments([](int) { return QStringLiteral("[BLANK_AUDIO]"); });
     struct Case {
         const char* name;
         QString source;
-        bool transcript;
+        core::TranscriptSegments transcript;
         QSet<QUuid> named;
+        QSet<QUuid> onlyNoise;
     };
-    for (const Case& c : {Case{"no transcript, sound", sound, false, {spoken.id, after.id}},
-                          Case{"no transcript, silent source", silent, false, {}},
-                          Case{"transcript", sound, true, {}}}) {
+    for (const Case& c :
+         {Case{"no transcript, sound", sound, {}, {spoken.id, after.id}, {}},
+          Case{"no transcript, silent source", silent, {}, {}, {}},
+          Case{"transcript", sound, cleanTalk, {}, {}},
+          Case{"noise words fill one clip's range", sound, noiseInSpoken, {}, {spoken.id}},
+          Case{"every word is noise", sound, allNoise, {}, {spoken.id}},
+          Case{"only non-speech tags", sound, onlyTags, {spoken.id, after.id}, {}}}) {
         SCOPED_TRACE(c.name);
         core::Project project = core::Project::create("Garden Talk", c.source, 60);
         store_.saveProject(project);
         project_ = project;
-        if (c.transcript) saveTranscript();
+        if (!c.transcript.empty())
+            store_.saveTranscriptSegments(project_.id, c.transcript, "test",
+                                          core::TranscriptCacheSource::editorEdit);
         fake_.requests.clear();
         ExportViewModel model(services());
         ExportViewModel::Start start;
@@ -336,7 +376,9 @@ TEST_F(ExportViewModelTest, ClipsThatMayHoldSpeechButHaveNoTranscriptAreNamed) {
         settle(model);
         ASSERT_EQ(fake_.requests.size(), 1u);
         EXPECT_EQ(fake_.requests.front().clipsWithoutTranscript, c.named);
-        EXPECT_EQ(fake_.requests.front().captionsByClip.contains(spoken.id), c.transcript);
+        EXPECT_EQ(fake_.requests.front().clipsWithOnlyNoise, c.onlyNoise);
+        EXPECT_EQ(fake_.requests.front().captionsByClip.contains(spoken.id),
+                  c.transcript == cleanTalk);
     }
 }
 

@@ -232,7 +232,8 @@ bool InstagramAPIService::isAllowedUploadURL(const QUrl& url) const {
     const QString host = url.host().toLower();
     if (url.scheme() == QLatin1String("https") && url.port(-1) == -1)
         return settings_.instagramUploadHosts.contains(host, Qt::CaseInsensitive);
-    // A listed "host:port" (a local test server) may be plain http.
+    // A listed "host:port" may be plain http: the settings keep one only for
+    // this computer (a local test server).
     return url.port(-1) != -1 &&
            settings_.instagramUploadHosts.contains(
                host + QLatin1Char(':') + QString::number(url.port()), Qt::CaseInsensitive);

@@ -9,7 +9,9 @@ namespace vantorel::social {
 // Where the sign-ins and the APIs live and which public client identifiers
 // they use. Stored in the application settings under "social/..." so a
 // deployment (or a test pointing at 127.0.0.1) can change them; none of them
-// is a secret.
+// is a secret. Every stored address that receives a sign-in code, the PKCE
+// verifier or a token is held as it loads: https, or plain http to this
+// computer only; any other is logged and the built-in one used.
 struct SocialSettings {
     QString googleClientId;
     QString metaAppId;
@@ -23,8 +25,9 @@ struct SocialSettings {
     QUrl facebookDialogBase = QUrl(QStringLiteral("https://www.facebook.com"));
     QUrl graphBase = QUrl(QStringLiteral("https://graph.facebook.com"));
     QUrl instagramUploadBase = QUrl(QStringLiteral("https://rupload.facebook.com"));
-    // Hosts that may receive the Instagram token with an upload (https only,
-    // unless the host is listed with its port, as tests do for 127.0.0.1).
+    // Hosts that may receive the Instagram token with an upload: a host over
+    // https, a "host:port" over https or plain http. Loaded from the store, a
+    // "host:port" stays only when the host is this computer (a test server).
     QStringList instagramUploadHosts = {QStringLiteral("rupload.facebook.com")};
 
     static SocialSettings load();
