@@ -26,7 +26,7 @@ struct Layout {
     int chromaStep = 1;  // from one chroma sample to the next along a row
     int uOffset = 0;
     int vOffset = 0;
-    int horizontalShift = 1;  // log2 of the pixels a chroma sample spans
+    // A chroma sample spans two pixels of a row, and this many rows (log2).
     int verticalShift = 1;
     bool wide = false;   // 16-bit little-endian samples
     int valueShift = 0;  // wide samples kept in the high bits
@@ -121,14 +121,27 @@ inline uint32_t channel(int32_t fixedValue) {
     return uint32_t(std::clamp(fixedValue >> 16, 0, 255));
 }
 
+inline uint32_t pixel(int32_t luma, int32_t red, int32_t green, int32_t blue) {
+    return 0xff000000u | channel(luma + red) << 16 | channel(luma + green) << 8 |
+           channel(luma + blue);
+}
+
 // One layout's loop, its sample type and steps fixed at compile time so the
-// inner loop is plain indexing.
+// inner loop is plain indexing; each chroma pair is weighed once for the two
+// pixels it covers.
 template <typename Sample, int LumaStep, int ChromaStep>
 void convertRows(const YuvPlanes& planes, const Layout& l, const Tables& t, QImage& out) {
+    constexpr bool wide = sizeof(Sample) > 1;
     const int width = out.width();
     const int height = out.height();
     const int mask = (1 << l.depth) - 1;
     const int shift = l.valueShift;
+    const auto value = [mask, shift](Sample s) {
+        if constexpr (wide)
+            return (int(s) >> shift) & mask;
+        else
+            return int(s);
+    };
     const int32_t* luma = t.luma.data();
     const int32_t* redV = t.redV.data();
     const int32_t* greenU = t.greenU.data();
@@ -146,13 +159,16 @@ void convertRows(const YuvPlanes& planes, const Layout& l, const Tables& t, QIma
         const Sample* us = uBase + chromaRow * uStride + l.uOffset;
         const Sample* vs = vBase + chromaRow * vStride + l.vOffset;
         auto* row = reinterpret_cast<uint32_t*>(out.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int c = (x >> l.horizontalShift) * ChromaStep;
-            const int32_t yv = luma[(int(ys[x * LumaStep]) >> shift) & mask];
-            const int u = (int(us[c]) >> shift) & mask;
-            const int v = (int(vs[c]) >> shift) & mask;
-            row[x] = 0xff000000u | channel(yv + redV[v]) << 16 |
-                     channel(yv + greenU[u] + greenV[v]) << 8 | channel(yv + blueU[u]);
+        for (int x = 0; x < width; x += 2) {
+            const int c = (x >> 1) * ChromaStep;
+            const int u = value(us[c]);
+            const int v = value(vs[c]);
+            const int32_t red = redV[v];
+            const int32_t green = greenU[u] + greenV[v];
+            const int32_t blue = blueU[u];
+            row[x] = pixel(luma[value(ys[x * LumaStep])], red, green, blue);
+            if (x + 1 < width)
+                row[x + 1] = pixel(luma[value(ys[(x + 1) * LumaStep])], red, green, blue);
         }
     }
 }
@@ -174,7 +190,7 @@ bool planesCover(const YuvPlanes& planes, const Layout& l) {
     const int width = planes.size.width();
     const int height = planes.size.height();
     const int chromaRows = ((height - 1) >> l.verticalShift) + 1;
-    const int lastChroma = ((width - 1) >> l.horizontalShift) * l.chromaStep;
+    const int lastChroma = ((width - 1) >> 1) * l.chromaStep;
     return covers(l.lumaPlane, height, (width - 1) * l.lumaStep + l.lumaOffset) &&
            covers(l.uPlane, chromaRows, lastChroma + l.uOffset) &&
            covers(l.vPlane, chromaRows, lastChroma + l.vOffset);
