@@ -1,6 +1,10 @@
 #include "core/number_format.h"
 
+#include <QByteArray>
+
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace vantorel::core {
@@ -37,6 +41,17 @@ long long toInt64Safe(double value, long long fallback) {
     if (r >= 9.2e18) return std::numeric_limits<long long>::max();
     if (r <= -9.2e18) return std::numeric_limits<long long>::min();
     return static_cast<long long>(r);
+}
+
+std::optional<double> readCNumber(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.isEmpty()) return std::nullopt;
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    if (!cLocale) return std::nullopt;
+    char* end = nullptr;
+    const double value = strtod_l(bytes.constData(), &end, cLocale);
+    if (end != bytes.constData() + bytes.size()) return std::nullopt;
+    return value;
 }
 
 }  // namespace vantorel::core

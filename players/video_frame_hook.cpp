@@ -2,6 +2,7 @@
 
 #include "core/cancellation.h"
 #include "media/media_probes.h"
+#include "players/video_frame_image.h"
 
 #include <QMediaPlayer>
 #include <QMutex>
@@ -44,7 +45,7 @@ namespace {
 // shows it upright; the exports, thumbnails and frame grabs (ffmpeg) turn it
 // before anything else, and so must every player surface. Qt's ffmpeg
 // backend hands the frames on as stored, with no rotation of their own; a
-// backend that turns them itself marks the frame, and toImage() turns it.
+// backend that turns them itself marks the frame, and videoFrameImage() turns it.
 QImage upright(const QImage& stored, int counterClockwise) {
     const int quarter = ((counterClockwise % 360) + 360) % 360;
     if (stored.isNull() || quarter == 0) return stored;
@@ -186,11 +187,12 @@ void VideoFrameHook::startConversion(const QVideoFrame& frame) {
     const LiveAdjustmentParameters parameters = flow.parameters;
     const quint64 generation = flow.generation;
     flow.pool.start([this, frame, parameters, generation] {
-        // A backend that turned the frame itself says so, and toImage() turns it.
+        // A backend that turned the frame itself says so, and videoFrameImage()
+        // turns it.
         const bool turnedAlready = frame.rotationAngle() != QVideoFrame::Rotation0;
         const std::optional<Turn> turn =
             turnedAlready ? std::nullopt : std::optional<Turn>(sourceTurn());
-        const QImage raw = upright(frame.toImage(), turn ? turn->degrees : 0);
+        const QImage raw = upright(videoFrameImage(frame), turn ? turn->degrees : 0);
         const QImage graded = raw.isNull() ? QImage() : applyLiveAdjustments(raw, parameters);
         {
             QMutexLocker lock(&flow_->mutex);

@@ -1,5 +1,7 @@
 #include "editor/views/editor_time.h"
 
+#include "core/number_format.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -19,10 +21,10 @@ QString formatTime(double seconds) {
 namespace {
 
 std::optional<double> parsePiece(const QString& piece) {
-    if (piece.isEmpty() || piece.front().isSpace() || piece.back().isSpace()) return std::nullopt;
-    bool ok = false;
-    const double value = piece.toDouble(&ok);
-    if (!ok || !std::isfinite(value)) return std::nullopt;
+    // The C reading skips white space before a number; a piece may have none.
+    if (piece.isEmpty() || piece.front().isSpace()) return std::nullopt;
+    const std::optional<double> value = core::readCNumber(piece);
+    if (!value || !std::isfinite(*value)) return std::nullopt;
     return value;
 }
 

@@ -14,8 +14,9 @@ QString formatTime(double seconds);
 // Seconds ("75", "75.25"), minutes and seconds ("1:30", "0:05.5") or hours,
 // minutes and seconds ("1:02:05", what formatTime writes from one hour on).
 // Spaces and tabs around the text are ignored; every piece must be a whole
-// finite number text with nothing around it. Nothing for anything else,
-// including "nan" and "inf".
+// finite number as the C library reads one in the "C" locale (decimal,
+// exponent and hexadecimal forms: "0x3C" is 60) with nothing around it.
+// Nothing for anything else, including "nan" and "inf".
 std::optional<double> parseTime(const QString& text);
 
 }  // namespace vantorel::editor

@@ -128,6 +128,30 @@ TEST(EditorTime, ParsesTypedTimes) {
         {"1:nan", std::nullopt},
         {"infinity", std::nullopt},
         {"1e400", std::nullopt},
+        // Each piece is read as the C library reads a number, whatever the
+        // user's locale: hexadecimal and exponent forms, a sign, a bare point.
+        {"0x3C", 60},
+        {"0x3c", 60},
+        {"1:0x1E", 90},
+        {"0x1p4", 16},
+        {"-0x10", -16},
+        {"1e2", 100},
+        {"1:1e1", 70},
+        {"+7", 7},
+        {".5", 0.5},
+        {"5.", 5},
+        {"0x", std::nullopt},  // the 0 is read, the x left over
+        {"0xg", std::nullopt},
+        {"1,5", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1 2", std::nullopt},
+        {"1:30 s", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"75\n", std::nullopt},  // a line break is no space to trim
+        {"\n75", std::nullopt},
+        {"1:\t30", std::nullopt},
+        {"\u0661\u0662", std::nullopt},  // digits of another script are no C number
+        {"0x1p2000", std::nullopt},      // past the largest double
     };
     for (const auto& c : cases) {
         const auto parsed = parseTime(QString::fromUtf8(c.text));

@@ -14,28 +14,12 @@
 #include <QEvent>
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 
 namespace vantorel::treatments {
 
 namespace {
 constexpr int kSteps = 1000;
-
-// The whole text as the C library reads a number in the "C" locale
-// (decimal, exponent and hexadecimal forms, "inf" and "nan"), whatever
-// locale the application runs in; nullopt when anything is left over.
-std::optional<double> readCNumber(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    if (bytes.isEmpty()) return std::nullopt;
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    if (!cLocale) return std::nullopt;
-    char* end = nullptr;
-    const double value = strtod_l(bytes.constData(), &end, cLocale);
-    if (end != bytes.constData() + bytes.size()) return std::nullopt;
-    return value;
-}
 }  // namespace
 
 SliderRow::SliderRow(const QString& title, double minimum, double maximum, bool isPercentage,
@@ -115,7 +99,7 @@ std::optional<double> SliderRow::parseTyped(const QString& text, bool isPercenta
     QString cleaned = text;
     cleaned.remove(QLatin1Char('%'));
     cleaned = cleaned.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-    const auto v = readCNumber(cleaned);
+    const auto v = core::readCNumber(cleaned);
     if (!v) return std::nullopt;
     return isPercentage ? *v / 100.0 : *v;
 }
