@@ -1,5 +1,6 @@
 #include "editor/editor_caption_text_model.h"
 #include "core/database_service.h"
+#include "core/source_video_access.h"
 #include "editor/clip_editor_test_support.h"
 #include "testing/console_lines.h"
 #include "testing/event_loop.h"
@@ -582,25 +583,37 @@ QStringList wordsOf(const core::TranscriptSegments& segments) {
 // would store another video's words as the project's: the button says the
 // sentence and the run the editor makes by itself over coarse captions does
 // not start; nothing is heard and the stored transcript stays as it was. On
-// the talk as analysed both hear the clip and store what was heard.
+// the talk as analysed both hear the clip and store what was heard. A video
+// written over while the editor is open is refused as the button is pressed.
 TEST(EditorCaptionTextModel, AVideoWrittenOverIsNotTranscribedAgain) {
     EditorWorld world;
     ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
     const core::TranscriptSegments analysed = *world.store.loadLatestTranscript(world.project.id);
     const core::Project rewritten = vantorel::testing::rewrittenTalkProject(world.dir.path());
+    // A copy of the talk read while its master copy is still to be made.
+    core::Project copied = world.project;
+    copied.sourceVideoURL = world.dir.filePath("talk copy.mp4");
+    ASSERT_TRUE(QFile::copy(vantorel::testing::analysedTalk().video, copied.sourceVideoURL));
+    copied.sourceVideoBookmarkData.reset();
+    copied.cfrMasterStatus = QStringLiteral("none");
+    copied.cfrMasterURL.reset();
+    copied.cfrMasterMadeBy.reset();
+    copied.cfrMasterSourceFingerprint = core::fileFingerprint(copied.sourceVideoURL);
     const QString sentence = vantorel::testing::rewrittenTalkSentence();
     const QStringList said = {"raised", "beds", "warm", "up", "early", "in", "spring"};
     struct Case {
         const char* name;
         core::Project project;
         bool button;  // else the editor's own run over coarse captions
+        bool writtenOverWhileOpen;
         bool refused;
     };
     const Case cases[] = {
-        {"written over, Re-transcribe", rewritten, true, true},
-        {"written over, by itself", rewritten, false, true},
-        {"as analysed, Re-transcribe", world.project, true, false},
-        {"as analysed, by itself", world.project, false, false},
+        {"written over, Re-transcribe", rewritten, true, false, true},
+        {"written over, by itself", rewritten, false, false, true},
+        {"as analysed, Re-transcribe", world.project, true, false, false},
+        {"as analysed, by itself", world.project, false, false, false},
+        {"written over while open, Re-transcribe", copied, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -623,6 +636,13 @@ TEST(EditorCaptionTextModel, AVideoWrittenOverIsNotTranscribedAgain) {
         };
         vantorel::testing::ConsoleLines console;
         ClipEditorViewModel model(clip, c.project, services);
+        if (c.writtenOverWhileOpen) {
+            EXPECT_TRUE(world.errors.isEmpty());
+            QFile over(c.project.sourceVideoURL);
+            ASSERT_TRUE(over.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            over.write(QByteArray(4096, 'x'));
+            over.close();
+        }
         if (c.button) {
             model.captionText().retranscribeClip();
             ASSERT_TRUE(QTest::qWaitFor(
