@@ -195,7 +195,8 @@ void ClipGridView::syncCards() {
     for (const core::Clip& clip : model_->clips())
         if (!thumbnails_.contains(clip.id)) missing.push_back(clip);
     // Without a card video only the thumbnails stored before are shown.
-    if (!missing.empty()) loader_->load(missing, model_->cardVideo());
+    if (!missing.empty())
+        loader_->load(missing, model_->videoStillReadable() ? model_->cardVideo() : QString());
 }
 
 void ClipGridView::rebuildGrid() {

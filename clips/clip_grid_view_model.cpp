@@ -55,15 +55,32 @@ ClipGridViewModel::ClipGridViewModel(core::Project project, ClipGridServices ser
 }
 
 void ClipGridViewModel::holdToAnalyzedVideo() {
-    cardVideo_ = project_.playbackSourcePath();
     try {
-        core::requireUnchanged(project_, cardVideo_);
+        video_ = core::ReadableVideo::open(project_);
+        cardVideo_ = video_->path();
     } catch (const core::SourceChangedError& error) {
         // The cards would show another picture under the clips' titles.
-        qCWarning(lcClipGrid).noquote() << "[ClipGrid]" << error.userMessage();
-        cardVideo_.clear();
-        videoRefusal_ = error.userMessage();
-        reportError(*videoRefusal_);
+        refuseVideo(error.userMessage());
+    }
+}
+
+void ClipGridViewModel::refuseVideo(const QString& sentence) {
+    video_.reset();
+    cardVideo_.clear();
+    if (videoRefusal_) return;
+    qCWarning(lcClipGrid).noquote() << "[ClipGrid]" << sentence;
+    videoRefusal_ = sentence;
+    reportError(sentence);
+}
+
+bool ClipGridViewModel::videoStillReadable() {
+    if (!video_) return false;
+    try {
+        video_->recheck();
+        return true;
+    } catch (const core::SourceChangedError& error) {
+        refuseVideo(error.userMessage());
+        return false;
     }
 }
 

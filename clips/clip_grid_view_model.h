@@ -6,6 +6,7 @@
 #include "core/clip_feedback.h"
 #include "core/project.h"
 #include "core/scored_moment.h"
+#include "core/source_video_access.h"
 #include "core/transcript_segment.h"
 #include "pipeline/processing_view_model.h"
 
@@ -82,6 +83,11 @@ public:
     // grid opened.
     const QString& cardVideo() const { return cardVideo_; }
     const std::optional<QString>& videoRefusal() const { return videoRefusal_; }
+    // Checks the card video again before a read whose result is kept (the
+    // thumbnails drawn from it are stored): the file may be written over while
+    // the grid is open. False when it is refused; then cardVideo() is empty and
+    // the sentence is said, once.
+    bool videoStillReadable();
 
     // ---- Inputs (filtered again 200 ms after the last change) ------------------
     void setSearchText(const QString& text);
@@ -160,6 +166,7 @@ private:
     void followProjectTitle(const QUuid& projectId);
     // Sets the cards' video once, as the grid opens.
     void holdToAnalyzedVideo();
+    void refuseVideo(const QString& sentence);
 
     void setGenerateMoreState(double progress, const QString& status);
     void finishGenerateMore(const pipeline::GenerateMoreOutcome& outcome);
@@ -167,6 +174,7 @@ private:
     core::Project project_;
     ClipGridServices services_;
 
+    std::optional<core::ReadableVideo> video_;
     QString cardVideo_;
     std::optional<QString> videoRefusal_;
     std::vector<core::Clip> clips_;

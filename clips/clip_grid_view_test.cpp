@@ -8,8 +8,11 @@
 #include "clips/virality_heatmap_view.h"
 #include "clips/why_this_clip_card.h"
 #include "core/notification_center.h"
+#include "core/source_video_access.h"
 #include "media/thumbnail_cache.h"
 #include "projects/processing_view.h"
+#include "testing/file_bytes.h"
+#include "testing/media_fixtures.h"
 #include "testing/test_pictures.h"
 #include "ui/app_error_handler.h"
 #include "ui/appearance.h"
@@ -587,6 +590,55 @@ TEST_F(ClipGridViewTest, AVideoWrittenOverSinceItsAnalysisIsSaidOnceAndNotShown)
     ASSERT_TRUE(waitForFilters(view->viewModel()));
     QCoreApplication::processEvents();
     EXPECT_EQ(world.errors.size(), 1);
+}
+
+// The grid holds its video while it is open: a clip added later draws its
+// thumbnail from the video as analysed, and none once the video was written
+// over meanwhile (then the sentence is said once).
+TEST_F(ClipGridViewTest, AVideoWrittenOverWhileTheGridIsOpenDrawsNoThumbnail) {
+    const QString other = vantorel::testing::makeVideo(world.dir.filePath("other video.mp4"),
+                                                       {.seconds = 2.0, .pattern = "smptebars"});
+    int n = 0;
+    for (const bool writtenOver : {false, true}) {
+        SCOPED_TRACE(writtenOver ? "written over while open" : "as analysed");
+        world.errors.clear();
+        core::Project project = analysedTalk().project;
+        const QString copy = world.dir.filePath(QStringLiteral("talk copy %1.mp4").arg(++n));
+        ASSERT_TRUE(QFile::copy(analysedTalk().video, copy));
+        project.sourceVideoURL = copy;
+        project.sourceVideoBookmarkData = core::SourceVideoHandle::makeBookmark(copy);
+        project.cfrMasterStatus = QStringLiteral("none");
+        project.cfrMasterURL.reset();
+        project.cfrMasterMadeBy.reset();
+        project.cfrMasterSourceFingerprint = core::fileFingerprint(copy);
+        world.store.saveProject(project);
+        auto view = makeView(project);
+        waitForThumbnails(*view);
+        EXPECT_EQ(view->viewModel().cardVideo(), copy);
+
+        if (writtenOver) {
+            vantorel::testing::writeFileBytes(copy, vantorel::testing::fileBytes(other));
+            QFile touched(copy);
+            ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+            touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5),
+                                QFileDevice::FileModificationTime);
+        }
+        core::Clip added = world.store.fetchClips(project.id).front();
+        added.id = QUuid::createUuid();
+        added.title = QStringLiteral("Added While Open");
+        world.store.saveClips({added});
+        view->viewModel().reloadClips();
+        ASSERT_TRUE(waitForFilters(view->viewModel()));
+        waitForThumbnails(*view);
+        if (writtenOver) {
+            EXPECT_FALSE(QFileInfo::exists(media::thumbnailFilePath(added.id)));
+            EXPECT_TRUE(view->viewModel().cardVideo().isEmpty());
+            EXPECT_EQ(world.errors, QStringList{vantorel::testing::rewrittenTalkSentence()});
+        } else {
+            EXPECT_TRUE(QFileInfo::exists(media::thumbnailFilePath(added.id)));
+            EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join('\n').toStdString();
+        }
+    }
 }
 
 // Tab reaches the cards and chips, arrows move between them, Space plays,

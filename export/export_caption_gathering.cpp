@@ -3,6 +3,7 @@
 #include "captions/voice_over_captions.h"
 #include "core/database_service.h"
 #include "core/error.h"
+#include "core/source_video_access.h"
 #include "core/transcript_quality_filter.h"
 #include "media/media_probes.h"
 #include "treatments/model/voice_over_paths.h"
@@ -151,7 +152,8 @@ GatheredCaptionLines gatherExportCaptionLines(const ExportCaptionSources& source
         } else if (!anyHeard(transcript.stored, nullptr)) {
             // No transcript, or one without a word heard (only tags).
             if (!sourceHasSound)
-                sourceHasSound = media::probeHasAudioStream(sources.project.playbackSourcePath());
+                sourceHasSound =
+                    media::probeHasAudioStream(core::ReadableVideo::open(sources.project).path());
             if (*sourceHasSound) gathered.withoutTranscript.insert(clip.id);
         }
     }

@@ -4,6 +4,7 @@
 #include "core/app_paths.h"
 #include "core/database_service.h"
 #include "core/json.h"
+#include "core/source_video_access.h"
 #include "core/transcript_quality_filter.h"
 #include "language/clip_titles.h"
 #include "language/llm_service.h"
@@ -179,10 +180,15 @@ std::vector<core::Clip> AnalysisRun::saveClips(const std::vector<ClipResult>& re
 void AnalysisRun::generateClipThumbnails(const std::vector<core::Clip>& clips,
                                          const core::ProgressCallback& progress) {
     if (clips.empty()) return;
-    QString source = project_.sourceVideoURL;
-    if (project_.cfrMasterStatus == QLatin1String("ready") && project_.cfrMasterURL &&
-        QFile::exists(*project_.cfrMasterURL))
-        source = *project_.cfrMasterURL;
+    // The stored thumbnails stand for the clips: none are drawn from a video
+    // written over since its analysis.
+    QString source;
+    try {
+        source = core::ReadableVideo::open(project_).path();
+    } catch (const core::SourceChangedError& error) {
+        qCWarning(lcPipeline).noquote() << "[Thumbnails]" << error.userMessage();
+        return;
+    }
     // Each thumbnail is its own short seek and decode: they run side by side,
     // one per core, and the progress follows them in the clips' order.
     std::atomic_bool cancelled = false;

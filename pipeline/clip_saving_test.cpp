@@ -7,12 +7,14 @@
 #include "captions/caption_style.h"
 #include "core/database_service.h"
 #include "core/notification_center.h"
+#include "core/source_video_access.h"
 #include "language/language_test_support.h"
 #include "language/llm_schemas.h"
 #include "language/llm_service.h"
 #include "language/offline_title_upgrade_queue.h"
 #include "language/offline_title_upgrade_service.h"
 #include "media/thumbnail_cache.h"
+#include "testing/file_bytes.h"
 #include "testing/media_fixtures.h"
 #include "testing/no_language_model.h"
 #include "transcription/project_transcription_preferences.h"
@@ -345,6 +347,48 @@ TEST(ClipSavingTest, DictatedProjectsGetTheCleanCaptionsOverTheKit) {
     QSettings().remove(bk::BrandKitStore::settingsKey());
     QSettings().remove(bk::BrandKitStore::settingsNewerKey());
     QSettings().remove(QLatin1String(language::kPendingOfflineTitleUpgradeIDsKey));
+}
+
+// The stored thumbnails stand for the clips: a video written over since its
+// analysis gives none, neither in memory nor as a file; the video as analysed
+// gives each clip its frame.
+TEST(ClipSavingTest, AVideoWrittenOverGivesNoThumbnails) {
+    QTemporaryDir media;
+    vantorel::testing::VideoFixture spec;
+    spec.seconds = 3;
+    spec.withAudio = false;
+    vantorel::testing::VideoFixture otherSpec = spec;
+    otherSpec.pattern = QStringLiteral("smptebars");
+    const QString other = vantorel::testing::makeVideo(media.filePath("other.mp4"), otherSpec);
+    for (const bool writtenOver : {false, true}) {
+        SCOPED_TRACE(writtenOver ? "written over" : "as analysed");
+        const QString video = vantorel::testing::makeVideo(
+            media.filePath(QStringLiteral("source %1.mp4").arg(int(writtenOver))), spec);
+        ASSERT_FALSE(video.isEmpty());
+        SavingRun run;
+        run.project.sourceVideoURL = video;
+        run.project.cfrMasterSourceFingerprint = core::fileFingerprint(video);
+        if (writtenOver) {
+            vantorel::testing::writeFileBytes(video, vantorel::testing::fileBytes(other));
+            QFile touched(video);
+            ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+            touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5),
+                                QFileDevice::FileModificationTime);
+        }
+        const QString folder = run.services.thumbnailFolder;
+        QDir().mkpath(folder);
+        media::clearThumbnailMemoryCaches();
+        core::Clip clip;
+        clip.id = QUuid::createUuid();
+        clip.startTime = 0.0;
+        clip.endTime = 2.5;
+        AnalysisRun analysis(run.project, ProcessingOptions{}, run.services);
+        analysis.generateClipThumbnails({clip}, {});
+        EXPECT_EQ(QFileInfo::exists(media::thumbnailFilePath(clip.id, folder)), !writtenOver);
+        EXPECT_EQ(media::loadCachedThumbnail(clip.id, media.filePath("no-such-folder")).has_value(),
+                  !writtenOver);
+    }
+    media::clearThumbnailMemoryCaches();
 }
 
 // A clip's preview comes from the thumbnail store's memory first, then from

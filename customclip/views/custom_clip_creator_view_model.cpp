@@ -116,7 +116,7 @@ void CustomClipCreatorViewModel::setCreating(bool creating, std::optional<QStrin
 void CustomClipCreatorViewModel::prepare() {
     if (player_) return;
     try {
-        handle_ = core::SourceVideoHandle::openUnchanged(project_);
+        video_ = core::ReadableVideo::open(project_);
     } catch (const core::SourceChangedError& error) {
         // The picture and the sound would be another video's under the
         // transcript's words. The words stay to read; Create Clip says the
@@ -131,7 +131,7 @@ void CustomClipCreatorViewModel::prepare() {
     }
     player_ =
         services_.makePlayer ? services_.makePlayer() : std::make_unique<editor::QtPlayerBackend>();
-    player_->setSource(handle_->path());
+    player_->setSource(video_->path());
     player_->setMuted(false);
     player_->setVolume(1.0);
     connect(player_.get(), &editor::PlayerBackend::failed, this, [](const QString& message) {
@@ -160,10 +160,7 @@ void CustomClipCreatorViewModel::tearDown() {
         isPlaying_ = false;
         emit changed();
     }
-    if (handle_) {
-        handle_->stopAccessing();
-        handle_.reset();
-    }
+    video_.reset();
 }
 
 void CustomClipCreatorViewModel::loadTranscript() {
@@ -211,10 +208,7 @@ void CustomClipCreatorViewModel::loadWaveform() {
                                          QStringLiteral(".wav"));
     // A refused video has neither: the analysis' audio is still that of the
     // video the words came from.
-    const QString path = QFile::exists(master) ? master
-                         : videoRefusal_       ? QString()
-                         : handle_             ? handle_->path()
-                                               : videoPath_;
+    const QString path = QFile::exists(master) ? master : video_ ? video_->path() : QString();
     if (path.isEmpty() || !QFile::exists(path)) return;
     auto load = services_.loadWaveform;
     if (!load)

@@ -156,7 +156,7 @@ private:
     double inPoint_ = 0.0;
     double outPoint_ = 0.0;
     std::unique_ptr<editor::PlayerBackend> player_;
-    std::optional<core::SourceVideoHandle> handle_;
+    std::optional<core::ReadableVideo> video_;
     std::optional<QString> videoRefusal_;
     QTimer ticker_;
     double currentTime_ = 0.0;
