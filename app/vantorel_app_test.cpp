@@ -29,6 +29,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <functional>
+
 using namespace vantorel::app;
 using namespace vantorel::ui;
 
@@ -440,5 +444,53 @@ TEST(VantorelApp, AnOddTemporaryFolderNeitherStopsTheLaunchNorTheHandOver) {
             << second.output().toStdString();
         EXPECT_FALSE(second.output().contains(kStarted)) << second.output().toStdString();
         EXPECT_TRUE(first.waitFor(QStringLiteral("talk.mp4"))) << first.output().toStdString();
+    }
+}
+
+// What is at the data folder's lock decides the start at once: a named pipe
+// there is said to be in the way, by its path, and the copy goes no further
+// (it never waits on the pipe); a lock that a copy left behind is taken over
+// and the copy starts.
+TEST(VantorelApp, ANamedPipeAtTheLockIsSaidAndNeverWaitedOn) {
+    const struct {
+        const char* name;
+        std::function<bool(const QString& path)> make;
+        bool starts;
+    } cases[] = {
+        {"a named pipe",
+         [](const QString& path) {
+             return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+         },
+         false},
+        {"an empty lock left behind",
+         [](const QString& path) { return QFile(path).open(QIODevice::WriteOnly); }, true},
+    };
+    const QString inTheWay = QStringLiteral("A lock is in the way; not started");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        const QString lockPath = home.filePath(QStringLiteral("data/Vantorel.ai/vantorel.lock"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(lockPath).absolutePath()));
+        ASSERT_TRUE(c.make(lockPath));
+        const QMap<QString, QString> environment{
+            {"XDG_DATA_HOME", home.filePath(QStringLiteral("data"))},
+            {"XDG_CONFIG_HOME", home.filePath(QStringLiteral("config"))},
+            {"XDG_RUNTIME_DIR", privateFolder(home.filePath(QStringLiteral("runtime")))}};
+        Copy copy(environment, {});
+        // Waits a minute at most: a copy stuck on the pipe says nothing.
+        EXPECT_TRUE(copy.waitFor(c.starts ? kStarted : inTheWay)) << copy.output().toStdString();
+        if (c.starts) {
+            EXPECT_FALSE(copy.output().contains(inTheWay)) << copy.output().toStdString();
+            continue;
+        }
+        EXPECT_TRUE(copy.output().contains(
+            QStringLiteral("Vantorel cannot start because \"%1\", which keeps a second Vantorel "
+                           "from changing your projects at the same time, is in the way")
+                .arg(lockPath)))
+            << copy.output().toStdString();
+        EXPECT_FALSE(copy.output().contains(kStarted)) << copy.output().toStdString();
+        struct stat left {};
+        ASSERT_EQ(::lstat(QFile::encodeName(lockPath).constData(), &left), 0);
+        EXPECT_TRUE(S_ISFIFO(left.st_mode));  // left for the user to remove
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/peer_user_id.h"
 #include "platform/private_runtime_dir.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QLoggingCategory>
 #include <QScopeGuard>
 #include <QSysInfo>
@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcSingleInstance, "vantorel.platform.singleinstance")
 
@@ -120,95 +121,169 @@ bool SingleInstance::forwardToRunningInstance(const QStringList& items, int time
 namespace {
 enum class Lock { taken, heldElsewhere, unavailable, inTheWay };
 
-// What was at a lock's path that could not be taken.
-enum class Found { held, removed, gone, inTheWay, unknown };
-
-int openToLock(const QByteArray& name) {
-    // O_NONBLOCK: whatever is there, opening it never waits.
-    return ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Looks at what is at `path` and removes it when no process holds it. A
-// running copy holds its lock file with flock for as long as it lives, so a
-// lock nobody holds is stale whatever it contains: empty after a power cut,
-// other text, a pid now used by another program. Copies that start together
-// look one at a time (each holds the folder's own flock meanwhile), so no
-// copy removes a lock that another has just made.
-Found removeUnheldLock(const QString& path, int* error) {
-    const auto inTheWay = [error](int code) {
-        *error = code;
-        return Found::inTheWay;
-    };
-    const QByteArray name = QFile::encodeName(path);
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) return inTheWay(errno);
-    const auto closeFolder = qScopeGuard([folderFd] { ::close(folderFd); });
-    ::flock(folderFd, LOCK_EX);  // each copy holds it only for this look
+// What a thing that is not a plain file is, for the log.
+const char* kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a named pipe";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a plain file";
+}
 
+// A lock file this process holds: the flock of its open file, kept until
+// the process ends. At the end the file is removed while still held, when
+// the path still names it; a copy that opened it meanwhile finds, once it
+// holds it, that the path names another file or none, and opens the path
+// again.
+struct HeldLock {
+    QByteArray name;
+    int fd = -1;
+    HeldLock(QByteArray path, int file) : name(std::move(path)), fd(file) {}
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    ~HeldLock() {
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && ::lstat(name.constData(), &named) == 0 &&
+            sameFile(opened, named))
+            ::unlink(name.constData());
+        ::close(fd);
+    }
+};
+
+// Removes the link at `name` (a lock is never held through a link, so
+// nobody holds one there). Copies that start together look one at a time,
+// holding the folder's own flock, so none removes the file another has
+// just made in the link's place.
+bool removeLink(const QByteArray& name, int* error) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(name)).absolutePath());
+    const int folderFd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) {
+        *error = errno;
+        return false;
+    }
+    const auto closeFolder = qScopeGuard([folderFd] { ::close(folderFd); });
+    ::flock(folderFd, LOCK_EX);
     struct stat seen {};
-    if (::lstat(name.constData(), &seen) != 0)
-        return errno == ENOENT ? Found::gone : inTheWay(errno);
-    if (S_ISLNK(seen.st_mode)) {
-        // Locks are made with O_EXCL, which never follows a link: nobody
-        // holds a lock through this path.
-        return ::unlink(name.constData()) == 0 ? Found::removed : inTheWay(errno);
-    }
-    // A folder or a pipe is not ours to remove.
-    if (!S_ISREG(seen.st_mode)) return inTheWay(S_ISDIR(seen.st_mode) ? EISDIR : EEXIST);
-    int fd = openToLock(name);
-    if (fd < 0 && errno == EACCES && seen.st_uid == ::geteuid()) {
-        // Our own file that we may not read: we may give ourselves the right.
-        ::chmod(name.constData(), (seen.st_mode & 07777) | S_IRUSR | S_IWUSR);
-        fd = openToLock(name);
-    }
-    if (fd < 0) return inTheWay(errno);
-    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        return errno == EWOULDBLOCK ? Found::held : Found::unknown;
-    struct stat opened {};
-    if (::fstat(fd, &opened) != 0 || opened.st_ino != seen.st_ino || opened.st_dev != seen.st_dev)
-        return Found::gone;
-    // Removed while we hold it, so nobody can take this one meanwhile.
-    return ::unlink(name.constData()) == 0 ? Found::removed : inTheWay(errno);
+    if (::lstat(name.constData(), &seen) != 0 || !S_ISLNK(seen.st_mode)) return true;
+    if (::unlink(name.constData()) == 0 || errno == ENOENT) return true;
+    *error = errno;
+    return false;
+}
+
+// Who holds the lock, as its holder wrote it: pid, program, host.
+void readHolder(int fd, qint64* pid, QString* host) {
+    char text[512];
+    const ssize_t size = ::pread(fd, text, sizeof text, 0);
+    const QList<QByteArray> lines = QByteArray(text, size > 0 ? int(size) : 0).split('\n');
+    bool ok = false;
+    const qint64 named = lines.value(0).toLongLong(&ok);
+    *pid = ok && named > 0 ? named : 0;
+    *host = *pid > 0 ? QString::fromUtf8(lines.value(2)) : QString();
+    if (*host == QSysInfo::machineHostName()) host->clear();
 }
 
 // Takes the lock file at `path` for the rest of this process's life (a second
 // call for the same path finds it taken). When another process holds it,
 // `pid` and `host` name that process (host empty for this machine).
+//
+// The flock of the opened file decides who holds the lock: a file that no
+// running process holds is taken over as it is, whatever it contains (a
+// copy that died, a power cut that left it empty, other text), and of two
+// copies that start at the same moment over it exactly one gets it. What is
+// at the path is looked at before anything is opened, and the opened file
+// is looked at again, so a named pipe, a socket or a device there is never
+// waited on: it is in the way.
 Lock holdLock(const QString& path, qint64* pid, QString* host) {
     static std::mutex mutex;
-    static std::map<QString, std::unique_ptr<QLockFile>> held;
+    static std::map<QString, std::unique_ptr<HeldLock>> held;
     std::lock_guard lock(mutex);
     if (held.count(path)) return Lock::taken;
-    auto file = std::make_unique<QLockFile>(path);
-    file->setStaleLockTime(0);  // only an owner that is gone makes the lock stale
-    // A few rounds: a copy that starts at the same moment may make the lock
-    // between our removal and our own try.
-    for (int round = 0; round < 3; ++round) {
-        if (file->tryLock(0)) {
-            held.emplace(path, std::move(file));
-            return Lock::taken;
+    const QByteArray name = QFile::encodeName(path);
+    const auto inTheWay = [&path](const QString& why) {
+        qCWarning(lcSingleInstance).noquote()
+            << "[Vantorel] The lock" << path << "cannot be replaced:" << why;
+        return Lock::inTheWay;
+    };
+    const auto unavailable = [&path](const QString& why) {
+        qCWarning(lcSingleInstance).noquote()
+            << "[Vantorel] Could not take the lock" << path << QStringLiteral("(%1)").arg(why);
+        return Lock::unavailable;
+    };
+    // O_NONBLOCK: whatever is there, opening it never waits.
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    // A few rounds: what is at the path may change between a look and the
+    // open (a link removed, a lock let go by a copy that ends).
+    bool found = false;  // something was at the path
+    for (int round = 0; round < 5; ++round) {
+        struct stat seen {};
+        const bool exists = ::lstat(name.constData(), &seen) == 0;
+        if (!exists && errno != ENOENT && errno != ENOTDIR) return inTheWay(qt_error_string(errno));
+        found |= exists;
+        if (exists && S_ISLNK(seen.st_mode)) {
+            int error = 0;
+            if (!removeLink(name, &error)) return inTheWay(qt_error_string(error));
+            continue;
         }
-        if (file->error() != QLockFile::LockFailedError) {
-            qCWarning(lcSingleInstance).noquote() << "[Vantorel] Could not take the lock" << path
-                                                  << "(error" << int(file->error()) << ")";
-            return Lock::unavailable;
+        if (exists && !S_ISREG(seen.st_mode))
+            return inTheWay(QStringLiteral("it is ") + QLatin1String(kindOf(seen.st_mode)));
+
+        bool writable = true;
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | kFlags, 0644);
+        if (fd < 0 && errno == EACCES && exists && seen.st_uid == ::geteuid()) {
+            // Our own file that we may not open: we may give ourselves the right.
+            ::chmod(name.constData(), (seen.st_mode & 07777) | S_IRUSR | S_IWUSR);
+            fd = ::open(name.constData(), O_RDWR | O_CREAT | kFlags, 0644);
         }
-        int error = 0;
-        const Found found = removeUnheldLock(path, &error);
-        if (found == Found::removed) {
+        if (fd < 0 && exists && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+            // A file we may only read still takes a flock.
+            fd = ::open(name.constData(), O_RDONLY | kFlags);
+            writable = false;
+        }
+        if (fd < 0) {
+            const int error = errno;
+            if (error == ELOOP || (error == ENOENT && exists)) continue;  // changed meanwhile
+            if (!exists) return unavailable(qt_error_string(error));  // the folder cannot hold it
+            return inTheWay(qt_error_string(error));
+        }
+        const auto closeFile = qScopeGuard([&fd] {
+            if (fd >= 0) ::close(fd);
+        });
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0) return inTheWay(qt_error_string(errno));
+        if (!S_ISREG(opened.st_mode)) {  // put there between the look and the open
+            return inTheWay(QStringLiteral("it is ") + QLatin1String(kindOf(opened.st_mode)));
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EWOULDBLOCK) return unavailable(qt_error_string(errno));
+            readHolder(fd, pid, host);
+            return Lock::heldElsewhere;
+        }
+        struct stat named {};
+        // Removed by a copy that ended before we held it: the path is opened
+        // again.
+        if (::lstat(name.constData(), &named) != 0 || !sameFile(named, opened)) continue;
+        if (found) {
             qCInfo(lcSingleInstance).noquote()
                 << "[Vantorel] Took over the lock" << path << "that no running process held";
         }
-        if (found == Found::removed || found == Found::gone) continue;
-        QString application;
-        const bool named = file->getLockInfo(pid, host, &application);
-        if (named && *host == QSysInfo::machineHostName()) host->clear();
-        if (found == Found::held || (found == Found::unknown && named)) return Lock::heldElsewhere;
-        qCWarning(lcSingleInstance).noquote()
-            << "[Vantorel] The lock" << path << "cannot be replaced:" << qt_error_string(error);
-        return Lock::inTheWay;
+        // A file with other names may be someone's document: it is held as
+        // it is, never written.
+        if (writable && opened.st_nlink == 1) {
+            const QByteArray text = QByteArray::number(QCoreApplication::applicationPid()) + '\n' +
+                                    QCoreApplication::applicationName().toUtf8() + '\n' +
+                                    QSysInfo::machineHostName().toUtf8() + '\n';
+            if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, text.constData(), text.size(), 0) < 0) {
+                qCWarning(lcSingleInstance).noquote()
+                    << "[Vantorel] Could not name this process in the lock" << path;
+            }
+        }
+        held.emplace(path, std::make_unique<HeldLock>(name, std::exchange(fd, -1)));
+        return Lock::taken;
     }
     return Lock::heldElsewhere;
 }

@@ -38,7 +38,7 @@ public:
     // when another live process holds the lock or the guard, or when a lock
     // is in the way. A lock that no live process holds is taken over,
     // whatever it holds (a process that died, a power cut that left it
-    // empty).
+    // empty); of copies that start together over it, exactly one takes it.
     bool listen();
     // True when listen() found the lock or the guard held by another live
     // process: a running instance that could not take the items. This one
@@ -46,10 +46,10 @@ public:
     bool isHeldElsewhere() const { return heldElsewhere_; }
     // The sentence for that case; empty otherwise.
     QString heldElsewhereMessage() const;
-    // When listen() found something at a lock's path that no running
-    // process holds but that cannot be replaced (a folder, a file that may
-    // not be removed): the sentence that names it and says to remove it.
-    // This one must not start. Empty otherwise.
+    // When listen() found something at a lock's path that cannot be taken
+    // over (a folder, a named pipe, a socket, a device, a file this user may
+    // not open): the sentence that names it and says to remove it. Nothing
+    // there is waited on. This one must not start. Empty otherwise.
     QString lockInTheWayMessage() const;
     // When listen() could take no guard at all because there is no private
     // runtime folder: the sentence that says so (this one must not start

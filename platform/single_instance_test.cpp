@@ -15,6 +15,9 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -22,13 +25,25 @@
 #include <QThread>
 #include <QUuid>
 
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <iostream>
+#include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 using vantorel::platform::SingleInstance;
 
@@ -481,4 +496,340 @@ TEST(SingleInstance, ALockThatCannotBeReplacedIsNamedWithWhatToRemove) {
                              "\"%1\", then start Vantorel again.")
                   .arg(lockPath));
     EXPECT_TRUE(inside.exists());
+}
+
+namespace {
+
+// What one start made of the data folder's lock.
+struct Start {
+    bool finished = false;  // false: it was still waiting on what is at the path
+    bool listened = false;
+    bool heldElsewhere = false;
+    QString heldMessage;
+    QString inTheWay;
+};
+
+// Starts once on a thread of its own, so that a start that waits on what is
+// at the lock's path fails the test instead of hanging it.
+Start startOnce(const QString& lockPath) {
+    std::atomic<bool> done{false};
+    Start start;
+    std::thread starter([&] {
+        SingleInstance instance(QUuid::createUuid().toString(QUuid::WithoutBraces));
+        start.listened = instance.listen();
+        start.heldElsewhere = instance.isHeldElsewhere();
+        start.heldMessage = instance.heldElsewhereMessage();
+        start.inTheWay = instance.lockInTheWayMessage();
+        done = true;
+    });
+    start.finished = QTest::qWaitFor([&] { return done.load(); }, 60000);
+    // A start stuck on a named pipe goes on once a writer has come and gone;
+    // it may open the pipe again, so writers come until it has ended.
+    const QByteArray name = QFile::encodeName(lockPath);
+    for (int tries = 0; tries < 600 && !QTest::qWaitFor([&] { return done.load(); }, 100);
+         ++tries) {
+        const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    starter.join();
+    return start;
+}
+
+mode_t kindAt(const QString& path) {
+    struct stat seen {};
+    return ::lstat(QFile::encodeName(path).constData(), &seen) == 0 ? (seen.st_mode & S_IFMT) : 0;
+}
+
+QByteArray lockText(qint64 pid) {
+    return QByteArray::number(pid) + '\n' + QCoreApplication::applicationName().toUtf8() + '\n' +
+           QSysInfo::machineHostName().toUtf8() + '\n';
+}
+
+}  // namespace
+
+// What is at the lock's path decides each start at once, and nothing there is
+// ever waited on: a named pipe, a socket, a device or a folder is in the way
+// and named; a link, or a file that no running copy holds, is taken over
+// (what a link named, or another name of the file, is left as it was); a
+// file that a running copy holds keeps this one off.
+TEST(SingleInstance, WhatIsAtTheLockPathDecidesTheStartWithoutWaitingOnIt) {
+    enum class Outcome { taken, heldElsewhere, inTheWay };
+    // Makes the thing at `path`; returns a descriptor to keep open meanwhile
+    // (-1 for none), or -2 where it cannot be made here.
+    using Make = std::function<int(const QString& path)>;
+    const auto encoded = [](const QString& path) { return QFile::encodeName(path); };
+    const struct {
+        const char* name;
+        Make make;
+        Outcome outcome;
+        mode_t leftAs;    // what is at the path afterwards
+        QByteArray text;  // what the file there holds afterwards; null: this process's lock
+        mode_t besideAs;  // what is at the path's ".beside" afterwards (0: nothing)
+    } cases[] = {
+        {"a named pipe",
+         [&](const QString& path) {
+             return ::mkfifo(encoded(path).constData(), 0600) == 0 ? -1 : -2;
+         },
+         Outcome::inTheWay,
+         S_IFIFO,
+         {},
+         0},
+        {"a socket",
+         [&](const QString& path) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             const QByteArray name = encoded(path);
+             if (fd < 0 || name.size() >= int(sizeof address.sun_path)) return -2;
+             std::memcpy(address.sun_path, name.constData(), name.size());
+             if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+                 ::listen(fd, 1) != 0) {
+                 ::close(fd);
+                 return -2;
+             }
+             return fd;  // listening while the start looks
+         },
+         Outcome::inTheWay,
+         S_IFSOCK,
+         {},
+         0},
+        {"a device (as root only)",
+         [&](const QString& path) {
+             return ::mknod(encoded(path).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0 ? -1
+                                                                                           : -2;
+         },
+         Outcome::inTheWay,
+         S_IFCHR,
+         {},
+         0},
+        {"a folder",
+         [](const QString& path) { return QDir().mkpath(path) ? -1 : -2; },
+         Outcome::inTheWay,
+         S_IFDIR,
+         {},
+         0},
+        {"a link to a named pipe",
+         [&](const QString& path) {
+             const bool made = ::mkfifo(encoded(path + ".beside").constData(), 0600) == 0 &&
+                               QFile::link(path + ".beside", path);
+             return made ? -1 : -2;
+         },
+         Outcome::taken,
+         S_IFREG,
+         {},
+         S_IFIFO},
+        {"a file with another name",
+         [&](const QString& path) {
+             QFile notes(path + ".beside");
+             if (!notes.open(QIODevice::WriteOnly) || notes.write("my notes\n") < 0) return -2;
+             notes.close();
+             return ::link(encoded(path + ".beside").constData(), encoded(path).constData()) == 0
+                        ? -1
+                        : -2;
+         },
+         Outcome::taken, S_IFREG, "my notes\n", S_IFREG},
+        {"a lock left by a copy that died",
+         [](const QString& path) {
+             QFile file(path);
+             if (!file.open(QIODevice::WriteOnly)) return -2;
+             file.write(lockText(4194303));
+             return -1;
+         },
+         Outcome::taken,
+         S_IFREG,
+         {},
+         0},
+        {"a lock held by a running copy",
+         [](const QString& path) {
+             QFile file(path);
+             if (!file.open(QIODevice::WriteOnly)) return -2;
+             file.write(lockText(QCoreApplication::applicationPid()));
+             file.close();
+             // Another open file of the same lock: to flock it is another holder.
+             const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+             if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) return -2;
+             return fd;
+         },
+         Outcome::heldElsewhere, S_IFREG, lockText(QCoreApplication::applicationPid()), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        const ScopedEnv data("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+        ASSERT_TRUE(QDir().mkpath(SingleInstance::dataFolder()));
+        const QString lockPath = SingleInstance::dataLockPath();
+        const int kept = c.make(lockPath);
+        if (kept == -2) {
+            std::printf("  skipped \"%s\": it cannot be made here\n", c.name);
+            continue;
+        }
+        const auto closeKept = qScopeGuard([kept] {
+            if (kept >= 0) ::close(kept);
+        });
+
+        const Start start = startOnce(lockPath);
+        ASSERT_TRUE(start.finished) << "the start waited on what is at the lock's path";
+        EXPECT_EQ(start.listened, c.outcome == Outcome::taken);
+        EXPECT_EQ(start.heldElsewhere, c.outcome == Outcome::heldElsewhere);
+        if (c.outcome == Outcome::inTheWay) {
+            EXPECT_TRUE(start.inTheWay.startsWith(QStringLiteral("Vantorel cannot start because")))
+                << start.inTheWay.toStdString();
+            EXPECT_TRUE(start.inTheWay.contains(QLatin1Char('"') + lockPath + QLatin1Char('"')))
+                << start.inTheWay.toStdString();
+        } else {
+            EXPECT_TRUE(start.inTheWay.isEmpty()) << start.inTheWay.toStdString();
+        }
+        if (c.outcome == Outcome::heldElsewhere) {
+            EXPECT_TRUE(start.heldMessage.startsWith(
+                QStringLiteral("Another Vantorel (process %1) is already using your projects")
+                    .arg(QCoreApplication::applicationPid())))
+                << start.heldMessage.toStdString();
+        }
+        EXPECT_EQ(kindAt(lockPath), c.leftAs);
+        EXPECT_EQ(kindAt(lockPath + ".beside"), c.besideAs);
+        if (c.outcome != Outcome::inTheWay) {
+            const QByteArray text =
+                c.text.isNull() ? lockText(QCoreApplication::applicationPid()) : c.text;
+            QFile lock(lockPath);
+            ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+            EXPECT_EQ(lock.readAll(), text);
+            QFile beside(lockPath + ".beside");
+            if (c.besideAs == S_IFREG) {
+                ASSERT_TRUE(beside.open(QIODevice::ReadOnly));
+                EXPECT_EQ(beside.readAll(), text);
+            }
+        }
+    }
+}
+
+namespace {
+constexpr char kRaceProbe[] = "VANTOREL_LOCK_RACE_PROBE";
+const QString kProbeReady = QStringLiteral("[probe] ready");
+}  // namespace
+
+// Run in child processes by the case below: for each data folder read from
+// the standard input, starts as a copy on that folder and says whether it
+// took its lock; the locks it takes are held until the input ends. Skipped
+// in an ordinary test run.
+TEST(SingleInstanceRaceProbe, StartsOnEachDataFolderItIsGiven) {
+    if (!qEnvironmentVariableIsSet(kRaceProbe)) GTEST_SKIP() << "only run as a child process";
+    std::printf("%s\n", qPrintable(kProbeReady));
+    std::fflush(stdout);
+    std::string folder;
+    while (std::getline(std::cin, folder)) {
+        const ScopedEnv data("XDG_DATA_HOME", QByteArray::fromStdString(folder));
+        SingleInstance copy;
+        const bool taken = copy.listen();
+        const char* outcome = taken ? "taken" : copy.isHeldElsewhere() ? "held" : "refused";
+        std::printf("[probe] %s %s\n", outcome, folder.c_str());
+        std::fflush(stdout);
+    }
+}
+
+// Copies that start at the same moment over a lock that nobody holds:
+// exactly one takes it, whatever the stale lock held, and the lock names
+// that one; the others are kept off.
+TEST(SingleInstance, OfCopiesStartedTogetherOverAStaleLockExactlyOneTakesIt) {
+    const struct {
+        const char* name;
+        std::function<void(const QString& path)> make;
+    } stale[] = {
+        {"no lock yet", [](const QString&) {}},
+        {"empty", [](const QString& path) { QFile(path).open(QIODevice::WriteOnly); }},
+        {"a copy that died",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(lockText(4194303));
+         }},
+        {"a pid now used by another program",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(lockText(1));
+         }},
+        {"other text",
+         [](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("not a lock\x01\xff\n");
+         }},
+        {"a link to nowhere",
+         [](const QString& path) { ASSERT_TRUE(QFile::link(path + ".gone", path)); }},
+    };
+    constexpr int kCopies = 4;
+    QProcess copies[kCopies];
+    QString output[kCopies];
+    const auto read = [&] {
+        for (int i = 0; i < kCopies; ++i) output[i] += QString::fromUtf8(copies[i].readAll());
+    };
+    const auto everyOutput = [&] {
+        std::string all;
+        for (const QString& text : output) all += text.toStdString() + "\n----\n";
+        return all;
+    };
+    for (QProcess& copy : copies) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kRaceProbe), QStringLiteral("1"));
+        copy.setProcessEnvironment(environment);
+        copy.setProcessChannelMode(QProcess::MergedChannels);
+        copy.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--gtest_filter=SingleInstanceRaceProbe.*")});
+    }
+    const auto stopCopies = qScopeGuard([&] {
+        for (QProcess& copy : copies) {
+            copy.closeWriteChannel();
+            if (!copy.waitForFinished(30000)) copy.kill();
+            copy.waitForFinished(10000);
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            read();
+            return std::all_of(std::begin(output), std::end(output),
+                               [](const QString& text) { return text.contains(kProbeReady); });
+        },
+        60000))
+        << everyOutput();
+
+    QTemporaryDir home;
+    constexpr int kRounds = 240;
+    for (int round = 0; round < kRounds; ++round) {
+        const auto& kind = stale[round % std::size(stale)];
+        SCOPED_TRACE(QStringLiteral("round %1, %2").arg(round).arg(kind.name).toStdString());
+        const QString folder = home.filePath(QStringLiteral("data-%1").arg(round));
+        QString lockPath;
+        {
+            const ScopedEnv data("XDG_DATA_HOME", folder.toUtf8());
+            ASSERT_TRUE(QDir().mkpath(SingleInstance::dataFolder()));
+            lockPath = SingleInstance::dataLockPath();
+        }
+        kind.make(lockPath);
+        // All are told at once, each round another one first.
+        const QByteArray line = folder.toUtf8() + '\n';
+        for (int i = 0; i < kCopies; ++i) copies[(round + i) % kCopies].write(line);
+        for (QProcess& copy : copies) copy.waitForBytesWritten(10000);
+        const QString taken = QStringLiteral("[probe] taken ") + folder + QLatin1Char('\n');
+        const QString held = QStringLiteral("[probe] held ") + folder + QLatin1Char('\n');
+        const QString refused = QStringLiteral("[probe] refused ") + folder + QLatin1Char('\n');
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                read();
+                return std::all_of(std::begin(output), std::end(output), [&](const QString& text) {
+                    return text.contains(taken) || text.contains(held) || text.contains(refused);
+                });
+            },
+            60000))
+            << everyOutput();
+        std::vector<int> takers;
+        for (int i = 0; i < kCopies; ++i) {
+            if (output[i].contains(taken)) takers.push_back(i);
+        }
+        ASSERT_EQ(takers.size(), 1u) << everyOutput();
+        for (const QString& text : output) EXPECT_FALSE(text.contains(refused)) << everyOutput();
+        QFile lock(lockPath);
+        ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(lock.readAll().startsWith(
+            QByteArray::number(copies[takers.front()].processId()) + '\n'));
+    }
 }
