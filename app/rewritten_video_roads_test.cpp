@@ -14,6 +14,7 @@
 #include "clips/clip_grid_test_support.h"
 #include "core/database_service.h"
 #include "core/source_video_access.h"
+#include "core/temporary_folder_lease.h"
 #include "customclip/custom_clip_service.h"
 #include "customclip/custom_clip_test_support.h"
 #include "customclip/views/custom_clip_creator_view_model.h"
@@ -103,9 +104,12 @@ struct RoadWorld : montage::testsupport::TalkWorld {
     core::Project project;
     std::vector<core::Clip> clips;
 
-    explicit RoadWorld(bool rewritten) {
+    // `madeBy`: what the project's row says of how its master was made.
+    explicit RoadWorld(bool rewritten,
+                       const std::optional<QString>& madeBy = QStringLiteral("linking")) {
         project =
             rewritten ? fx::rewrittenTalkProject(dir.path()) : fx::linkedTalkProject(dir.path());
+        project.cfrMasterMadeBy = madeBy;
         store.saveProject(project);
         // The analysis's own clips only, not the grid's made-up neighbours.
         clips = fx::analysedTalk().clips;
@@ -115,6 +119,9 @@ struct RoadWorld : montage::testsupport::TalkWorld {
                 store.deleteClip(clip.id);
         core::DatabaseService::shared().open(dir.filePath("grid.db"));
         QDir().mkpath(out());
+        // The process's lease on the temporary folder, taken by whatever uses
+        // it first, is no road's writing.
+        core::TemporaryFolderLease::hold();
     }
     ~RoadWorld() {
         settle();
@@ -538,10 +545,9 @@ protected:
     }
 };
 
-TEST_P(RewrittenVideoRoads, ARewrittenVideoIsRefusedAndNothingIsWritten) {
-    RoadWorld world(true);
+// Refused with the sentence, nothing read of the other video, nothing written.
+void expectRefused(const Road& road, RoadWorld& world) {
     const QString sentence = fx::rewrittenTalkSentence();
-    const Road& road = GetParam();
     if (road.prepare) road.prepare(world);
     const StoreRows rowsBefore = rowsOf(world);
     const QStringList filesBefore = filesUnder(world.dir.path());
@@ -561,6 +567,18 @@ TEST_P(RewrittenVideoRoads, ARewrittenVideoIsRefusedAndNothingIsWritten) {
               filesBefore.join('\n').toStdString());
     EXPECT_EQ(filesUnder(qEnvironmentVariable("XDG_DATA_HOME")).join('\n').toStdString(),
               dataBefore.join('\n').toStdString());
+}
+
+TEST_P(RewrittenVideoRoads, ARewrittenVideoIsRefusedAndNothingIsWritten) {
+    RoadWorld world(true);
+    expectRefused(GetParam(), world);
+}
+
+// The master is the user's file under a second name whatever the row says
+// of how it was made: a value another build wrote, or none, holds it too.
+TEST_P(RewrittenVideoRoads, ARewrittenVideoIsRefusedWhateverTheRowSaysOfItsMaster) {
+    RoadWorld world(true, QStringLiteral("Copying "));
+    expectRefused(GetParam(), world);
 }
 
 TEST_P(RewrittenVideoRoads, TheVideoAsAnalysedIsRead) {
