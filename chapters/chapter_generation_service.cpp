@@ -159,10 +159,10 @@ std::vector<Chapter> generate(const core::Project& project, bool forceRegenerate
         }
     }
 
-    const QString videoPath = project.playbackSourcePath();
-    if (!QFileInfo(videoPath).isFile()) throw ChaptersError::videoUnreadable();
     // The titles on screen must be the analyzed video's: the chapters go with its transcript.
-    core::requireUnchanged(project, videoPath);
+    const core::ReadableVideo video = core::ReadableVideo::open(project);
+    const QString& videoPath = video.path();
+    if (!QFileInfo(videoPath).isFile()) throw ChaptersError::videoUnreadable();
 
     auto& database = context.database ? *context.database : core::DatabaseService::shared();
     core::TranscriptSegments segments;

@@ -55,13 +55,11 @@ ClipGridViewModel::ClipGridViewModel(core::Project project, ClipGridServices ser
 }
 
 void ClipGridViewModel::holdToAnalyzedVideo() {
-    cardVideo_ = project_.playbackSourcePath();
     try {
-        core::requireUnchanged(project_, cardVideo_);
+        cardVideo_ = core::ReadableVideo::open(project_).path();
     } catch (const core::SourceChangedError& error) {
         // The cards would show another picture under the clips' titles.
         qCWarning(lcClipGrid).noquote() << "[ClipGrid]" << error.userMessage();
-        cardVideo_.clear();
         videoRefusal_ = error.userMessage();
         reportError(*videoRefusal_);
     }

@@ -87,7 +87,9 @@ struct Project {
     static Project fromJson(const QJsonObject& object);
 
     // The ready constant-frame-rate master when its file exists, else the
-    // source path. Never resolves the bookmark.
+    // source path. Never resolves the bookmark. Not checked against what the
+    // project was analyzed from: code that reads the video gets its file
+    // from core::ReadableVideo, and names it by core::shownVideoPath().
     QString playbackSourcePath() const;
     QUrl playbackSourceURL() const;
 

@@ -176,14 +176,35 @@ SourceVideoHandle SourceVideoHandle::open(const Project& project) {
 }
 
 SourceVideoHandle SourceVideoHandle::openUnchanged(const Project& project) {
-    SourceVideoHandle handle = open(project);
+    return ReadableVideo::open(project).handle();
+}
+
+ReadableVideo::ReadableVideo(const Project& project)
+    : handle_(SourceVideoHandle::open(project)),
+      path_(handle_.path()),
+      expected_(expectedVideo(project, path_)) {}
+
+ReadableVideo ReadableVideo::open(const Project& project) {
+    ReadableVideo video(project);
     try {
-        requireUnchanged(project, handle.path());
+        video.recheck();
     } catch (...) {
-        handle.stopAccessing();
+        video.handle_.stopAccessing();
         throw;
     }
-    return handle;
+    return video;
+}
+
+ReadableVideo ReadableVideo::openToCheckLater(const Project& project) {
+    return ReadableVideo(project);
+}
+
+void ReadableVideo::recheck() const {
+    if (expected_) requireUnchanged(*expected_);
+}
+
+QString shownVideoPath(const Project& project) {
+    return project.playbackSourcePath();
 }
 
 }  // namespace vantorel::core

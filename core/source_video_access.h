@@ -23,7 +23,7 @@ struct SourceVideoHandle {
     static SourceVideoHandle open(const Project& project);
     // open(), for work whose result must match what the project was analyzed
     // from: throws SourceChangedError (the access ended) when
-    // requireUnchanged() refuses the file.
+    // requireUnchanged() refuses the file. ReadableVideo::open() with its handle.
     static SourceVideoHandle openUnchanged(const Project& project);
 
     // Bookmark data holds what finds the file again: its path plus the device
@@ -78,6 +78,42 @@ std::optional<ExpectedVideo> expectedVideo(const Project& project, const QString
 void requireUnchanged(const ExpectedVideo& expected);
 // Both together, for the file `readPath` the project is read from.
 void requireUnchanged(const Project& project, const QString& readPath);
+
+// The one way to a file of a project's video that pictures or sound may be
+// read from: the file open() picks, held to what the project was analyzed
+// from. A holder that keeps it (an editor, the clip grid) calls recheck()
+// before each read whose result it keeps, since the file may be written over
+// while it is held.
+class ReadableVideo {
+public:
+    // Throws SourceChangedError (the access ended) when the file is no longer
+    // the one the project was analyzed from. A missing file is not refused
+    // here: path() names it and the caller reports it in its own words.
+    static ReadableVideo open(const Project& project);
+    // For work that starts later (a render that waits its turn): the same
+    // file, not checked now. The work calls recheck(), or requireUnchanged()
+    // on expected(), as it starts and before it reads anything.
+    static ReadableVideo openToCheckLater(const Project& project);
+
+    const QString& path() const { return path_; }
+    // Throws SourceChangedError when the file at path() has changed since
+    // the analysis.
+    void recheck() const;
+    // What path() is held to; nothing when the project records nothing.
+    const std::optional<ExpectedVideo>& expected() const { return expected_; }
+    const SourceVideoHandle& handle() const { return handle_; }
+
+private:
+    explicit ReadableVideo(const Project& project);
+
+    SourceVideoHandle handle_;
+    QString path_;
+    std::optional<ExpectedVideo> expected_;
+};
+
+// The file to name a project's video by in labels and logs: the one a read
+// would pick. Never read from it; ReadableVideo gives the file to read.
+QString shownVideoPath(const Project& project);
 
 // Closes a handle on every path out of a scope.
 class SourceVideoAccessScope {

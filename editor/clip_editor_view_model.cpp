@@ -52,6 +52,7 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
       colour_(std::make_unique<EditorColourModel>(colourDraft())),
       brand_(std::make_unique<EditorBrandModel>(*this)),
       playback_(std::make_unique<EditorPlaybackModel>(*this)) {
+    openVideo();
     autoSaveTimer_.setSingleShot(true);
     autoSaveTimer_.setInterval(services_.autoSaveDelayMs);
     connect(&autoSaveTimer_, &QTimer::timeout, this, [this] {
@@ -95,15 +96,6 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
     }
     loadState(model::ClipLook::of(clip_), true);
     captionText_->reloadWordTrimWords();
-    // A video written over since its analysis shows another picture under
-    // the clip's captions: said once as the editor opens (its exports and
-    // posts are refused with the same sentence).
-    try {
-        core::requireUnchanged(project_, project_.playbackSourcePath());
-    } catch (const core::SourceChangedError& error) {
-        qCWarning(lcEditor).noquote() << "[ClipEditor]" << error.userMessage();
-        reportError(error.userMessage());
-    }
     if (services_.store)
         connect(services_.store, &core::DatabaseService::clipsDeleted, this,
                 [this](const core::DeletedClips& clips) {
@@ -169,6 +161,36 @@ ClipEditorViewModel::~ClipEditorViewModel() {
 
 // ---- opening --------------------------------------------------------------------
 
+void ClipEditorViewModel::openVideo() {
+    // A video written over since its analysis would show another picture and
+    // sound under the clip's captions: said once as the editor opens (its
+    // exports and posts are refused with the same sentence).
+    try {
+        video_ = core::ReadableVideo::open(project_);
+    } catch (const core::SourceChangedError& error) {
+        refuseVideo(error.userMessage());
+    }
+}
+
+void ClipEditorViewModel::refuseVideo(const QString& sentence) {
+    video_.reset();
+    if (videoRefusal_) return;
+    qCWarning(lcEditor).noquote() << "[ClipEditor]" << sentence;
+    videoRefusal_ = sentence;
+    reportError(sentence);
+}
+
+bool ClipEditorViewModel::videoStillReadable() {
+    if (!video_) return false;
+    try {
+        video_->recheck();
+        return true;
+    } catch (const core::SourceChangedError& error) {
+        refuseVideo(error.userMessage());
+        return false;
+    }
+}
+
 TrimDraft ClipEditorViewModel::trimDraft() {
     TrimDraft d;
     d.undoStack = [this] { return undoStack(); };
@@ -182,7 +204,7 @@ CutsDraft ClipEditorViewModel::cutsDraft() {
     d.projectId = project_.id;
     d.clipId = clip_.id;
     d.range = [this] { return trim_->range(); };
-    d.sourceMedia = [this] { return project_.playbackSourcePath(); };
+    d.sourceMedia = [this] { return videoStillReadable() ? readableVideoPath() : QString(); };
     d.workFolder = [this] { return workFolder(); };
     d.backgroundToken = [this] { return backgroundWork_; };
     d.isSingleSpeaker = [this] {

@@ -10,6 +10,7 @@
 #include "core/clip.h"
 #include "core/clip_framing.h"
 #include "core/project.h"
+#include "core/source_video_access.h"
 #include "core/transcript_segment.h"
 #include "editor/clip_editor_services.h"
 #include "editor/editor_brand_model.h"
@@ -170,6 +171,17 @@ public:
     const core::CancellationToken& backgroundToken() const { return backgroundWork_; }
     // Shows an error the user must see.
     void reportError(const QString& message);
+    // The file of the project's video the editor plays and reads, opened
+    // through the check that it is the video the clip was made of; empty once
+    // that video is refused (written over since its analysis): then nothing is
+    // played, drawn or heard of it, and the clip's words stay to read.
+    QString readableVideoPath() const { return video_ ? video_->path() : QString(); }
+    // The sentence the video was refused with, once it was.
+    const std::optional<QString>& videoRefusal() const { return videoRefusal_; }
+    // Checks the video again before a read whose result is kept (the file may
+    // be written over while the editor is open). False when it is refused:
+    // the sentence is shown the first time.
+    bool videoStillReadable();
     // Writes one column of every other clip of the project. Each clip on its
     // own: a clip that cannot be written is counted and the next one follows.
     // All in one write: a failure leaves every clip as it was. A failure is
@@ -245,6 +257,9 @@ private:
     // Deletes this session's takes and `previous` (with their captions),
     // except the take `keep` names.
     void dropTakes(const std::optional<QString>& previous, const std::optional<QString>& keep);
+    // Opens the project's video through the check; a refusal is said once.
+    void openVideo();
+    void refuseVideo(const QString& sentence);
 
     ClipEditorServices services_;
     core::Clip clip_;
@@ -254,6 +269,8 @@ private:
     bool suspendEditTracking_ = false;
     bool hasUnsavedChanges_ = false;
     std::optional<QString> saveFailure_;
+    std::optional<core::ReadableVideo> video_;
+    std::optional<QString> videoRefusal_;
     bool clipDeleted_ = false;
     bool showSavedConfirmation_ = false;
     QTimer autoSaveTimer_;

@@ -65,6 +65,14 @@ void EditorCaptionTextModel::retranscribe(bool userInitiated) {
         say(QStringLiteral("Transcription is not available."));
         return;
     }
+    // The sound of a video written over since its analysis is another
+    // video's: its words are neither shown nor stored as the project's.
+    if (!draft_.videoStillReadable()) {
+        const QString sentence = draft_.videoRefusal().value_or(QString());
+        qCInfo(lcEditor).noquote() << "[ClipEditor] The clip is not transcribed again:" << sentence;
+        say(sentence);
+        return;
+    }
     // Both cut the clip's audio and both rewrite the captions' timing.
     if (draft_.cuts().isApplyingFillerCut()) {
         say(QStringLiteral("Wait for Remove Fillers to finish, then re-transcribe."));
@@ -107,7 +115,7 @@ void EditorCaptionTextModel::retranscribe(bool userInitiated) {
                                draft_.clip().id.toString(QUuid::WithoutBraces).toUpper())
                           .arg(qint64(clipStart))
                           .arg(qint64(clipEnd)));
-    const QString source = draft_.project().playbackSourcePath();
+    const QString source = draft_.readableVideoPath();
     const auto transcribe = draft_.services().transcribe;
     const core::CancellationToken token = draft_.backgroundToken();
     say(QStringLiteral("Extracting clip audio…"));
@@ -166,6 +174,9 @@ void EditorCaptionTextModel::retranscribe(bool userInitiated) {
             } else if (!captionChanges_.stillWanted(generation) ||
                        clipStart != draft_.startTime() || clipEnd != draft_.endTime()) {
                 say(QStringLiteral("The clip changed while it was transcribed; run it again."));
+            } else if (!draft_.videoStillReadable()) {
+                // Written over while its sound was being transcribed.
+                say(draft_.videoRefusal().value_or(QString()));
             } else {
                 installRetranscription(outcome.segments, clipStart, clipEnd, userInitiated);
             }

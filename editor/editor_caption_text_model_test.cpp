@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -567,6 +568,104 @@ TEST(EditorCaptionTextModel, OnlyTheOpeningPlansAnAutomaticRetranscription) {
         20000));
     settle();
     EXPECT_EQ(runs.load(), 0);
+}
+
+// The words of every segment, in order.
+QStringList wordsOf(const core::TranscriptSegments& segments) {
+    QStringList words;
+    for (const auto& segment : segments)
+        for (const auto& word : segment.wordTimings) words << word.word.trimmed();
+    return words;
+}
+
+// Transcribing again a clip whose video was written over since its analysis
+// would store another video's words as the project's: the button says the
+// sentence and the run the editor makes by itself over coarse captions does
+// not start; nothing is heard and the stored transcript stays as it was. On
+// the talk as analysed both hear the clip and store what was heard.
+TEST(EditorCaptionTextModel, AVideoWrittenOverIsNotTranscribedAgain) {
+    EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    const core::TranscriptSegments analysed = *world.store.loadLatestTranscript(world.project.id);
+    const core::Project rewritten = vantorel::testing::rewrittenTalkProject(world.dir.path());
+    const QString sentence = vantorel::testing::rewrittenTalkSentence();
+    const QStringList said = {"raised", "beds", "warm", "up", "early", "in", "spring"};
+    struct Case {
+        const char* name;
+        core::Project project;
+        bool button;  // else the editor's own run over coarse captions
+        bool refused;
+    };
+    const Case cases[] = {
+        {"written over, Re-transcribe", rewritten, true, true},
+        {"written over, by itself", rewritten, false, true},
+        {"as analysed, Re-transcribe", world.project, true, false},
+        {"as analysed, by itself", world.project, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core::Clip clip = world.clips.front();
+        world.store.saveTranscriptSegments(world.project.id, analysed, "editorEdit",
+                                           core::TranscriptCacheSource::editorEdit);
+        if (!c.button) {
+            // Only the hook stands in as the clip's captions.
+            clip.hookText = QStringLiteral("Grow more food in less space");
+            keepOnlySpeechOutside(world, clip);
+        }
+        const QStringList before = wordsOf(*world.store.loadLatestTranscript(world.project.id));
+        world.errors.clear();
+        std::atomic<int> heard{0};
+        auto services = world.services(60000);
+        services.transcribe = [&heard, said](const QString& wav, const core::CancellationToken&) {
+            ++heard;
+            EXPECT_GT(QFileInfo(wav).size(), 0);
+            return engineWords(said, true);
+        };
+        vantorel::testing::ConsoleLines console;
+        ClipEditorViewModel model(clip, c.project, services);
+        if (c.button) {
+            model.captionText().retranscribeClip();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return !model.captionText().isTranscribing() &&
+                           !model.captionText().isRefreshingCaptions();
+                },
+                20000));
+        } else if (c.refused) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return !console.starting("[ClipEditor] The clip is not transcribed again:")
+                                .isEmpty();
+                },
+                20000));
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !model.captionsAreFromFallbackPlaceholder(); },
+                                        20000));
+        }
+        const QStringList after = wordsOf(*world.store.loadLatestTranscript(world.project.id));
+        if (c.refused) {
+            EXPECT_EQ(heard.load(), 0);
+            EXPECT_EQ(after.join(' ').toStdString(), before.join(' ').toStdString());
+            EXPECT_EQ(world.errors, QStringList{sentence});
+            if (c.button) {
+                EXPECT_EQ(
+                    model.captionText().transcribeStatusMessage().value_or(QString()).toStdString(),
+                    sentence.toStdString());
+            } else {
+                EXPECT_TRUE(model.captionsAreFromFallbackPlaceholder());
+            }
+        } else {
+            EXPECT_EQ(heard.load(), 1);
+            EXPECT_NE(after, before);
+            EXPECT_TRUE(after.join(' ').contains(said.join(' '))) << after.join(' ').toStdString();
+            EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join('\n').toStdString();
+            if (c.button) {
+                EXPECT_EQ(
+                    model.captionText().transcribeStatusMessage().value_or(QString()).toStdString(),
+                    "Retranscription complete!");
+            }
+        }
+    }
 }
 
 }  // namespace

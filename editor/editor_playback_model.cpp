@@ -79,6 +79,7 @@ void EditorPlaybackModel::startPlaybackMedia() {
 void EditorPlaybackModel::loadInPointFrame() {
     if (!draft_.services().player) return;
     const QString path = playbackMediaPath();
+    if (path.isEmpty()) return;
     const double at = draft_.startTime();
     const core::CancellationToken token = draft_.backgroundToken();
     core::runInBackground(

@@ -2,6 +2,7 @@
 #include "captions/filler_word_removal_service.h"
 #include "core/app_paths.h"
 #include "core/database_service.h"
+#include "core/source_video_access.h"
 #include "editor/clip_editor_test_support.h"
 #include "media/editing_media_service.h"
 #include "testing/console_lines.h"
@@ -461,6 +462,49 @@ TEST(EditorPlaybackModel, FailedProxyFallsBackToTheSource) {
     EXPECT_EQ(player->source(), source);
     EXPECT_EQ(console.starting(QStringLiteral("[Player] Playback failed on original media")).size(),
               1);
+}
+
+// An editor on a clip whose video was written over since its analysis (its
+// master the same file under a second name) says the sentence once and keeps
+// the clip's words to read, but gives the player nothing, makes no proxy of
+// it and draws no waveform from it, however the range moves or the media is
+// chosen. The talk as analysed is played and drawn.
+TEST(EditorPlaybackModel, AVideoWrittenOverIsNeitherPlayedNorDrawn) {
+    testsupport::EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    const core::Project rewritten = vantorel::testing::rewrittenTalkProject(world.dir.path());
+    struct Case {
+        const char* name;
+        core::Project project;
+        bool refused;
+    };
+    const Case cases[] = {{"written over", rewritten, true}, {"as analysed", world.project, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.errors.clear();
+        auto player = std::make_shared<FakePlayer>();
+        vantorel::testing::ConsoleLines console;
+        ClipEditorViewModel model(world.clips.front(), c.project, world.servicesWithPlayer(player));
+        EXPECT_FALSE(model.captionText().wordTrimWords().empty());
+        if (c.refused) {
+            EXPECT_TRUE(model.readableVideoPath().isEmpty());
+            model.trim().setInPoint(0.0);  // past the drawn stretch
+            model.playback().setPlaybackMediaPreference(PlaybackMediaPreference::original);
+            model.playback().play();
+            EXPECT_TRUE(player->sources.isEmpty()) << player->sources.join(' ').toStdString();
+            EXPECT_TRUE(model.playback().waveformPeaks().empty());
+            EXPECT_EQ(world.errors, QStringList{vantorel::testing::rewrittenTalkSentence()});
+            EXPECT_TRUE(console.starting("[Proxy]").isEmpty());
+        } else {
+            const QString video = core::ReadableVideo::open(c.project).path();
+            EXPECT_EQ(model.readableVideoPath(), video);
+            ASSERT_FALSE(player->sources.isEmpty());
+            EXPECT_EQ(player->sources.front(), video);
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return !model.playback().waveformPeaks().empty(); }, 20000));
+            EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join('\n').toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -20,7 +20,10 @@ namespace vantorel::editor {
 
 QString EditorPlaybackModel::playbackMediaPath() const {
     const core::Project& project = draft_.project();
-    const QString source = project.playbackSourcePath();
+    // A refused video is not played or read, nor its proxy: checked again
+    // each time, as the analyses that keep their results read this too.
+    if (!draft_.videoStillReadable()) return {};
+    const QString source = draft_.readableVideoPath();
     if (mediaPreference_ != PlaybackMediaPreference::original &&
         media::EditingMediaService::isProxyUsable(project, source))
         return project.editingMediaURL.value_or(media::EditingMediaService::proxyPath(project.id));
@@ -29,8 +32,9 @@ QString EditorPlaybackModel::playbackMediaPath() const {
 
 void EditorPlaybackModel::setupPlayerSource() {
     const QString path = playbackMediaPath();
-    const QString type = path == draft_.project().playbackSourcePath() ? QStringLiteral("original")
-                                                                       : QStringLiteral("proxy");
+    if (path.isEmpty()) return;
+    const QString type =
+        path == draft_.readableVideoPath() ? QStringLiteral("original") : QStringLiteral("proxy");
     if (type != mediaType_) {
         mediaType_ = type;
         if (type == QStringLiteral("proxy"))
@@ -109,6 +113,8 @@ void EditorPlaybackModel::handlePlaybackFailure(const QString& message) {
 
 void EditorPlaybackModel::startProxyGeneration() {
     if (!draft_.services().player || proxyGenerationStarted_) return;
+    // No proxy is made of a refused video.
+    if (draft_.readableVideoPath().isEmpty()) return;
     if (QFileInfo::exists(media::EditingMediaService::proxyPath(draft_.project().id))) return;
     proxyGenerationStarted_ = true;
     const core::Project project = draft_.project();
@@ -120,8 +126,7 @@ void EditorPlaybackModel::startProxyGeneration() {
         [project, editorWork](const core::CancellationToken& token) {
             const core::CancelHandlerScope link(editorWork, [token] { token.cancel(); });
             try {
-                const QString source = project.playbackSourcePath();
-                if (source.isEmpty()) return;
+                // Opens the video through the same check again.
                 media::EditingMediaService::prepareEditingProxy(project, token);
                 qCInfo(lcEditor).noquote() << "[Proxy] On-open proxy generation succeeded.";
             } catch (const core::CancelledError&) {

@@ -113,6 +113,7 @@ QString EditorPlaybackModel::spliceKey() const {
     const auto& kept = draft_.fillerKeepSegments();
     if (kept.empty()) return {};
     const QString media = playbackMediaPath();
+    if (media.isEmpty()) return {};
     const QFileInfo file(media);
     QString key = QStringLiteral("%1|%2|%3|%4")
                       .arg(media)

@@ -28,7 +28,15 @@ void EditorPlaybackModel::loadWaveform() {
     const double sourceEnd = duration > 0.0 ? duration : end + margin;
     const double from = std::max(start - margin, 0.0);
     const double to = std::max(std::min(end + margin, sourceEnd), from);
-    const QString path = draft_.project().playbackSourcePath();
+    // No waveform is drawn of a refused video.
+    if (!draft_.videoStillReadable()) {
+        waveformLoads_.cancel();
+        waveformLoading_ = false;
+        waveformPeaks_.clear();
+        emit waveformChanged();
+        return;
+    }
+    const QString path = draft_.readableVideoPath();
     const core::CancellationToken editorWork = draft_.backgroundToken();
     waveformLoading_ = true;
 

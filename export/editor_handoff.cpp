@@ -41,9 +41,9 @@ QString besideOutputName(const QString& outputPath, const QString& extension) {
     return QFileInfo(outputPath).completeBaseName() + QLatin1Char('.') + extension;
 }
 
-std::pair<int, int> probeSource(const core::Project& project, const HandoffEnvironment& env) {
+std::pair<int, int> probeSource(const core::ReadableVideo& video, const HandoffEnvironment& env) {
     try {
-        const auto [w, h] = env.probeVideoSize(project.playbackSourcePath());
+        const auto [w, h] = env.probeVideoSize(video.path());
         if (w > 0 && h > 0) return {w, h};
         qCWarning(lcHandoff).noquote()
             << "[Handoff] Could not probe source dimensions (no picture size); assuming 1920x1080";
@@ -119,19 +119,20 @@ HandoffOutcome writeEditorHandoff(const std::vector<HandoffInput>& inputs,
     // The documents lay the clips out over the project's video. One written
     // over since its analysis (after the clips were rendered) would give the
     // editor another picture under them: nothing is written.
+    std::optional<core::ReadableVideo> video;
     try {
-        core::requireUnchanged(project, project.playbackSourcePath());
+        video = core::ReadableVideo::open(project);
     } catch (const core::SourceChangedError& error) {
         outcome.error = error.userMessage();
         return outcome;
     }
-    const auto [sourceWidth, sourceHeight] = probeSource(project, env);
+    const auto [sourceWidth, sourceHeight] = probeSource(*video, env);
     std::vector<NLEClipPayload> payloads;
     payloads.reserve(inputs.size());
     for (const auto& input : inputs) {
         env.cancellation.throwIfCancelled();
         HandoffPlanInputs planInputs{sourceWidth, sourceHeight,
-                                     probeRendered(input.outputPath, env)};
+                                     probeRendered(input.outputPath, env), video->path()};
         auto plan = makeHandoffPlan(input.clip, input.outputPath, project, settings, planInputs);
         // The documents' time line starts at the clip's first frame. A brand
         // intro in front of it moves the clip (and its captions) later in the

@@ -3,6 +3,7 @@
 #include "captions/voice_over_captions.h"
 #include "core/database_service.h"
 #include "core/error.h"
+#include "core/source_video_access.h"
 #include "core/transcript_quality_filter.h"
 #include "media/media_probes.h"
 #include "treatments/model/voice_over_paths.h"
@@ -101,7 +102,8 @@ GatheredCaptionLines gatherExportCaptionLines(const ExportCaptionSources& source
             captionsByClip.insert(clip.id, lines);
         } else if (transcript.empty()) {
             if (!sourceHasSound)
-                sourceHasSound = media::probeHasAudioStream(sources.project.playbackSourcePath());
+                sourceHasSound =
+                    media::probeHasAudioStream(core::ReadableVideo::open(sources.project).path());
             if (*sourceHasSound) gathered.withoutTranscript.insert(clip.id);
         }
     }

@@ -95,7 +95,7 @@ std::optional<double> readyMasterRate(const core::Project& project) {
 }
 
 void logSource(const core::Project& project, const QString& tag, const QString& lead) {
-    logSource(tag, lead, project.playbackSourcePath(), readyMasterRate(project),
+    logSource(tag, lead, core::shownVideoPath(project), readyMasterRate(project),
               project.editingMediaURL.has_value());
 }
 

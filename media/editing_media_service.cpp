@@ -339,15 +339,22 @@ core::Project resumeCFRMaster(const core::Project& project, core::DatabaseServic
     if (!row) return project;
     if (!masterCopyUnfinished(*row)) return *row;
     const core::Project& current = *row;
-    core::SourceVideoHandle handle = core::SourceVideoHandle::open(current);
-    core::SourceVideoAccessScope access(handle);
-    const QString source = handle.path();
-    if (core::fileFingerprint(source) != current.cfrMasterSourceFingerprint) {
+    const auto notMadeAgain = [&current] {
         qCInfo(lcCFR).noquote() << "[CFR] The master copy of \"" + current.title +
                                        "\" did not finish, and its source changed or went since; "
                                        "it is not made again";
         return current;
+    };
+    std::optional<core::ReadableVideo> video;
+    try {
+        video = core::ReadableVideo::open(current);
+    } catch (const core::SourceChangedError&) {
+        return notMadeAgain();
     }
+    core::SourceVideoHandle handle = video->handle();
+    core::SourceVideoAccessScope access(handle);
+    const QString source = video->path();
+    if (!video->expected() || !QFileInfo(source).isFile()) return notMadeAgain();
     qCInfo(lcCFR).noquote() << "[CFR] The master copy of \"" + current.title +
                                    "\" did not finish; making it again";
     const CFRMasterPlan plan = planCFRMaster(source, token);

@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/file_names.h"
 #include "core/json.h"
+#include "core/source_video_access.h"
 #include "language/llm_service.h"
 #include "montage/beat_grid.h"
 #include "montage/montage_logging.h"
@@ -109,7 +110,14 @@ MontagePlan standardSelection(const PlanInputs& in, const core::CancellationToke
         NarrativeTemplates::templateSpec(narrativeTemplateFor(in.mode, in.chronological));
     auto beats = NarrativeTemplates::extractBeats(in.moments, in.transcript, spec.maxBeatDuration);
     if (in.mode == MontageMode::beatSync && !in.song) {
-        const auto samples = loadAudioSamples(in.project.playbackSourcePath(), token);
+        // The sound of a video written over since its analysis is not the
+        // clips' own: the beats keep their lengths (its render is refused).
+        std::vector<float> samples;
+        try {
+            samples = loadAudioSamples(core::ReadableVideo::open(in.project).path(), token);
+        } catch (const core::SourceChangedError& error) {
+            qCWarning(lcMontage).noquote() << "[Montage]" << error.userMessage();
+        }
         if (!samples.empty()) {
             const auto onsets = MontageComposer::rmsTransients(samples, kBeatSampleRate);
             if (!onsets.empty()) beats = MontageComposer::snapDurationsToPulse(beats, onsets);
@@ -623,8 +631,10 @@ void MontageSession::makeAnother() {
 MontageRenderRequest MontageSession::renderRequest(const exporting::ExportSettings& settings,
                                                    const QString& output) const {
     MontageRenderRequest request;
-    request.source = project_.playbackSourcePath();
-    request.expectedSource = core::expectedVideo(project_, request.source);
+    // Checked as the render starts.
+    const core::ReadableVideo source = core::ReadableVideo::openToCheckLater(project_);
+    request.source = source.path();
+    request.expectedSource = source.expected();
     request.plan = *plan_;
     request.output = output;
     // Each segment is described as a clip of its stretch by the clip render

@@ -1,5 +1,6 @@
 #include "render/clip_render_builder.h"
 
+#include "core/source_video_access.h"
 #include "render/reframe_render_plan.h"
 #include "treatments/model/voice_over_paths.h"
 
@@ -48,8 +49,10 @@ ClipRenderRequest buildClipRenderRequest(const model::ClipLook& look, const core
                                          const RenderDestination& destination) {
     const bool montage = destination.kind == RenderDestination::Kind::montageSegment;
     ClipRenderRequest request;
-    request.sourcePath = project.playbackSourcePath();
-    request.expectedSource = core::expectedVideo(project, request.sourcePath);
+    // Checked as the render starts: a request may wait behind others.
+    const core::ReadableVideo source = core::ReadableVideo::openToCheckLater(project);
+    request.sourcePath = source.path();
+    request.expectedSource = source.expected();
     request.startTime = look.startTime;
     request.endTime = look.endTime;
     applyReframing(request, look.framing);

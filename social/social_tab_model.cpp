@@ -1,5 +1,6 @@
 #include "social/social_tab_model.h"
 
+#include "core/source_video_access.h"
 #include "language/clip_metadata_generator.h"
 
 #include "social/post_render_request.h"
@@ -144,7 +145,15 @@ void SocialTabModel::regenerateThumbnailCandidates() {
     const SocialClipContext ctx = context_();
     const auto [w, h] = recommendedThumbnailSize(ctx.previewAspectRatio);
     ThumbnailCandidateInput input;
-    input.sourcePath = ctx.project.playbackSourcePath();
+    try {
+        input.sourcePath = core::ReadableVideo::open(ctx.project).path();
+    } catch (const core::SourceChangedError& error) {
+        // Frames of another video would become the post's thumbnail.
+        generatingCandidates_ = false;
+        thumbMessage_ = error.userMessage();
+        emit changed();
+        return;
+    }
     input.clipId = ctx.clip.id;
     input.start = ctx.startTime;
     input.end = ctx.endTime;

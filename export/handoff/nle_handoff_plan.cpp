@@ -167,7 +167,7 @@ NLEHandoffPlan makeHandoffPlan(const ExportClip& clip, const QString& outputPath
         return plan;
     }
 
-    plan.media = {NLEHandoffPlan::Media::Kind::source, project.playbackSourcePath()};
+    plan.media = {NLEHandoffPlan::Media::Kind::source, inputs.sourcePath};
     plan.segments = NLEHandoffPlan::makeSourceSegments(look, keep);
     if (!isFullFrame(framing.primaryCrop)) {
         plan.placement = CropTransformMath::placement(inputs.sourceWidth, inputs.sourceHeight,

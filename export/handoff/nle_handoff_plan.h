@@ -110,6 +110,9 @@ struct HandoffPlanInputs {
     int sourceHeight = 1080;
     // Size of the clip's finished MP4 when its probe gave one.
     std::optional<std::pair<int, int>> renderedSize;
+    // The project's video as opened for reading (core::ReadableVideo): the
+    // media a plan over the source points the editor to.
+    QString sourcePath;
 };
 
 // Chooses the media, segments, placement, sequence size and frame rate of one

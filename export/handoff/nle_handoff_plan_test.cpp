@@ -91,9 +91,9 @@ TEST(NLEHandoffPlan, MediaChoiceFollowsTheFirstRuleThatApplies) {
         auto clip = clipAt(10.0, 20.0);
         clip.cropRectJSON = framing.toJsonText();
         const auto project = fixture.project(c.ready, c.masterFile, c.rate);
-        const auto plan =
-            makeHandoffPlan(ExportClip::of(clip), QStringLiteral("/out/Clip.mp4"), project,
-                            ExportSettings{}, {1920, 1080, std::pair{1080, 1920}});
+        const auto plan = makeHandoffPlan(
+            ExportClip::of(clip), QStringLiteral("/out/Clip.mp4"), project, ExportSettings{},
+            {1920, 1080, std::pair{1080, 1920}, fixture.masterPath()});
         EXPECT_EQ(plan.fallbackReason, c.reason);
         if (c.reason) {
             EXPECT_EQ(plan.media, (NLEHandoffPlan::Media{Kind::rendered, "/out/Clip.mp4"}));
@@ -189,8 +189,8 @@ TEST(NLEHandoffPlan, SourcePlanRateSizeAndPlacement) {
     core::ClipReframeData framing;
     framing.primaryCrop = {0.0005, 0.0, 0.9995, 1.0};  // counts as the whole frame
     clip.cropRectJSON = framing.toJsonText();
-    auto plan =
-        makeHandoffPlan(ExportClip::of(clip), "/out/a.mp4", project, settings, {1920, 1080, {}});
+    auto plan = makeHandoffPlan(ExportClip::of(clip), "/out/a.mp4", project, settings,
+                                {1920, 1080, {}, fixture.masterPath()});
     EXPECT_EQ(plan.frameRate, 30);
     EXPECT_FALSE(plan.placement.has_value());
     EXPECT_EQ(std::pair(plan.sequenceWidth, plan.sequenceHeight),
@@ -199,7 +199,7 @@ TEST(NLEHandoffPlan, SourcePlanRateSizeAndPlacement) {
     framing.primaryCrop = {0.34, 0.0, 0.316, 1.0};
     clip.cropRectJSON = framing.toJsonText();
     plan = makeHandoffPlan(ExportClip::of(clip), "/out/a.mp4", project, settings,
-                           {1920, 1080, std::pair{1080, 1920}});
+                           {1920, 1080, std::pair{1080, 1920}, fixture.masterPath()});
     EXPECT_EQ(plan.sequenceWidth, 1080);
     EXPECT_EQ(plan.sequenceHeight, 1920);
     ASSERT_TRUE(plan.placement.has_value());
@@ -208,7 +208,7 @@ TEST(NLEHandoffPlan, SourcePlanRateSizeAndPlacement) {
 
     // Without a probed size the cropped delivery size is used.
     plan = makeHandoffPlan(ExportClip::of(clip), "/out/a.mp4", project, settings,
-                           {1920, 1080, std::pair{0, 0}});
+                           {1920, 1080, std::pair{0, 0}, fixture.masterPath()});
     EXPECT_EQ(std::pair(plan.sequenceWidth, plan.sequenceHeight),
               settings.croppedOutputDimensions(1920, 1080, 0.34, 0.0, 0.316, 1.0));
 }

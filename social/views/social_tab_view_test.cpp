@@ -1,6 +1,7 @@
 #include "social/views/social_tab_view.h"
 
 #include "core/error.h"
+#include "core/source_video_access.h"
 #include "export/model/export_settings.h"
 #include "social/views/account_cards.h"
 #include "social/views/calendar_week_view.h"
@@ -8,6 +9,7 @@
 #include "social/views/social_symbols.h"
 #include "social/views/social_widgets.h"
 #include "testing/console_lines.h"
+#include "testing/file_bytes.h"
 #include "ui/design_tokens.h"
 
 #include <QAbstractButton>
@@ -508,6 +510,37 @@ TEST(SocialLinks, OnlyHttpsAddressesAreOpened) {
     for (const char* refused : {"http://youtu.be/abc", "javascript:alert(1)", "file:///etc/passwd",
                                 "https://", "youtu.be/abc", ""})
         EXPECT_FALSE(openableLink(QString::fromUtf8(refused))) << refused;
+}
+
+// Suggested frames of a video written over since its analysis would make
+// another video's picture the post's thumbnail: none are made, and the tab
+// says the sentence. The video as analysed gives its frames.
+TEST_F(SocialTabTest, AVideoWrittenOverGivesNoSuggestedFrames) {
+    project.cfrMasterStatus = QStringLiteral("none");
+    project.cfrMasterSourceFingerprint = core::fileFingerprint(source);
+    const QString other = vantorel::testing::makeVideo(dir.filePath("other.mp4"),
+                                                       {.seconds = 2.0, .pattern = "smptebars"});
+    for (const bool writtenOver : {false, true}) {
+        SCOPED_TRACE(writtenOver ? "written over" : "as analysed");
+        if (writtenOver) {
+            vantorel::testing::writeFileBytes(source, vantorel::testing::fileBytes(other));
+            QFile touched(source);
+            ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+            touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5),
+                                QFileDevice::FileModificationTime);
+        }
+        auto window = openTab();
+        SocialTabModel* m = tab->model();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m->isGeneratingCandidates(); }, 30000));
+        if (writtenOver) {
+            EXPECT_TRUE(tab->candidateTiles().empty());
+            EXPECT_EQ(m->thumbnailValidationMessage().value_or(QString()).toStdString(),
+                      core::SourceChangedError(project.title).userMessage().toStdString());
+        } else {
+            EXPECT_EQ(tab->candidateTiles().size(), 3u);
+            EXPECT_FALSE(m->thumbnailValidationMessage().has_value());
+        }
+    }
 }
 
 }  // namespace
