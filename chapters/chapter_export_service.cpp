@@ -275,8 +275,7 @@ std::optional<CachedChapters> cachedForTheVideo(const core::Project& project) {
     // The fingerprint is the one recorded at the analysis: a video written
     // over since then still has it on the row, so the file itself is asked.
     try {
-        core::SourceVideoHandle handle = core::SourceVideoHandle::openUnchanged(project);
-        handle.stopAccessing();
+        (void)core::ReadableVideo::open(project);
     } catch (const core::SourceChangedError& error) {
         qCInfo(lcChapters).noquote() << "[Chapters] cached list not used:" << error.userMessage();
         return std::nullopt;
