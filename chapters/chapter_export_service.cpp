@@ -1,11 +1,13 @@
 #include "chapters/chapter_export_service.h"
 
 #include "chapters/chapters_error.h"
+#include "chapters/chapters_logging.h"
 #include "core/app_paths.h"
 #include "core/atomic_file.h"
 #include "core/clock_text.h"
 #include "core/file_names.h"
 #include "core/json.h"
+#include "core/source_video_access.h"
 #include "export/model/export_settings.h"
 
 #include <QClipboard>
@@ -267,10 +269,23 @@ std::optional<CachedChapters> decodeCached(const std::optional<QString>& json) {
     }
 }
 
-std::optional<std::vector<Chapter>> currentCachedChapters(const core::Project& project) {
-    const auto cached = decodeCached(project.chaptersJSON);
+std::optional<CachedChapters> cachedForTheVideo(const core::Project& project) {
+    auto cached = decodeCached(project.chaptersJSON);
     if (!cached || cached->sourceFingerprint != sourceFingerprint(project)) return std::nullopt;
-    if (validate(cached->chapters, project.duration)) return std::nullopt;
+    // The fingerprint is the one recorded at the analysis: a video written
+    // over since then still has it on the row, so the file itself is asked.
+    try {
+        (void)core::ReadableVideo::open(project);
+    } catch (const core::SourceChangedError& error) {
+        qCInfo(lcChapters).noquote() << "[Chapters] cached list not used:" << error.userMessage();
+        return std::nullopt;
+    }
+    return cached;
+}
+
+std::optional<std::vector<Chapter>> currentCachedChapters(const core::Project& project) {
+    const auto cached = cachedForTheVideo(project);
+    if (!cached || validate(cached->chapters, project.duration)) return std::nullopt;
     return cached->chapters;
 }
 

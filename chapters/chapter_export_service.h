@@ -110,7 +110,11 @@ QString encodeCached(const CachedChapters& cached);
 // Nothing when the text is absent or not a complete cache document.
 std::optional<CachedChapters> decodeCached(const std::optional<QString>& json);
 
-// The cached list when it is current: decodes, same fingerprint, passes the rules.
+// The stored cache when it belongs to the video the project reads now: it
+// decodes, has the project's fingerprint, and the video was not written over
+// since its analysis. Nothing otherwise.
+std::optional<CachedChapters> cachedForTheVideo(const core::Project& project);
+// The cached list when it is current: cachedForTheVideo, and it passes the rules.
 std::optional<std::vector<Chapter>> currentCachedChapters(const core::Project& project);
 
 // Stores the chapters (in the order given) with the project's fingerprint and

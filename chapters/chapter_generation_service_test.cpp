@@ -1,6 +1,7 @@
 #include "chapters/chapter_generation_service.h"
 
 #include "chapters/chapter_overlay_scanner.h"
+#include "chapters/chapter_review_view_model.h"
 #include "chapters/chapter_titles.h"
 #include "chapters/chapters_error.h"
 #include "core/json.h"
@@ -19,6 +20,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -149,6 +151,71 @@ TEST(ChapterGenerationTest, AVideoWrittenOverSinceItsAnalysisIsRefused) {
                                  "clips of it as it is now."));
     }
     EXPECT_TRUE(phases.empty());
+}
+
+// The chapters cached for a video whose master is the same file under a
+// second name: once the video is written over, the cache still carries the
+// fingerprint recorded at the analysis, yet its chapters are of a video that
+// is gone. Neither the generation, the grid's copy and save nor the review
+// sheet answers with them; the sheet says the sentence. With the video as
+// analysed all three answer with the cache, in its saved order.
+TEST(ChapterGenerationTest, TheCacheOfAVideoWrittenOverIsNotAnswered) {
+    const std::vector<Chapter> saved{Chapter::make(0, "Intro", ChapterSource::opener),
+                                     Chapter::make(40, "Middle", ChapterSource::speech),
+                                     Chapter::make(20, "Early", ChapterSource::overlay)};
+    for (const bool writtenOver : {true, false}) {
+        SCOPED_TRACE(writtenOver ? "written over" : "as analysed");
+        Store store;
+        const QString video = store.dir.filePath("workshop.mp4");
+        vantorel::testing::writeFileBytes(video, QByteArray(2048, 'a'));
+        const QString master = store.dir.filePath("cfr_master_workshop.mp4");
+        ASSERT_EQ(
+            ::link(QFile::encodeName(video).constData(), QFile::encodeName(master).constData()), 0);
+        auto project = store.project(video, 90);
+        project.cfrMasterURL = master;
+        project.cfrMasterStatus = QStringLiteral("ready");
+        project.cfrMasterSourceFingerprint = core::fileFingerprint(video);
+        project.cfrMasterMadeBy = QStringLiteral("linking");
+        project = ChapterExportService::saveCached(saved, project, store.database);
+        store.database.saveTranscriptSegments(
+            project.id, {segment(0, 90, "welcome everyone to the workshop today.")}, "test",
+            core::TranscriptCacheSource::editorEdit);
+        if (writtenOver) {
+            vantorel::testing::writeFileBytes(video, QByteArray(4096, 'b'));
+            QFile touched(video);
+            ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+            touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5),
+                                QFileDevice::FileModificationTime);
+        }
+        const QString sentence = core::SourceChangedError(project.title).userMessage();
+
+        ChapterReviewViewModel::Dependencies dependencies;
+        dependencies.generation = store.context();
+        ChapterReviewViewModel review(project, dependencies);
+        review.loadOnAppear();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !review.isGenerating(); }, 30000));
+        if (writtenOver) {
+            EXPECT_FALSE(ChapterExportService::currentCachedChapters(project));
+            EXPECT_FALSE(ChapterExportService::cachedForTheVideo(project));
+            try {
+                gen::generate(project, false, {}, store.context());
+                ADD_FAILURE() << "the cached chapters were answered";
+            } catch (const core::SourceChangedError& e) {
+                EXPECT_EQ(e.userMessage(), sentence);
+            }
+            EXPECT_TRUE(review.chapters().empty());
+            EXPECT_EQ(review.errorMessage().value_or(QString()), sentence);
+        } else {
+            EXPECT_EQ(ChapterExportService::currentCachedChapters(project), saved);
+            EXPECT_EQ(gen::generate(project, false, {}, store.context()), saved);
+            EXPECT_EQ(review.chapters(), saved);
+            EXPECT_FALSE(review.errorMessage());
+        }
+        // The stored cache is left as it was either way.
+        const auto row = store.database.fetchProject(project.id);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->chaptersJSON, project.chaptersJSON);
+    }
 }
 
 TEST(ChapterGenerationTest, SpokenCuesAloneGiveValidChaptersAndEveryPhaseInOrder) {

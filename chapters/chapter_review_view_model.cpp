@@ -83,9 +83,8 @@ void ChapterReviewViewModel::loadOnAppear() {
     hasTranscript_ = !segments.empty();
     isLoading_ = false;
 
-    const auto cached = ChapterExportService::decodeCached(project_.chaptersJSON);
-    if (cached && !cached->chapters.empty() &&
-        cached->sourceFingerprint == ChapterExportService::sourceFingerprint(project_)) {
+    const auto cached = ChapterExportService::cachedForTheVideo(project_);
+    if (cached && !cached->chapters.empty()) {
         chapters_ = cached->chapters;
         emit chaptersReset();
         emit changed();

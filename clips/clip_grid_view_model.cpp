@@ -416,7 +416,9 @@ void ClipGridViewModel::finishGenerateMore(const pipeline::GenerateMoreOutcome& 
             break;
         case Kind::failed:
             generateMoreProgress_ = 0.0;
-            generateMoreBanner_ = failed;
+            // A rewritten video is refused by Re-Analyze too: the banner says
+            // what does help.
+            generateMoreBanner_ = outcome.sourceChanged && outcome.error ? *outcome.error : failed;
             break;
         case Kind::cancelled:  // the grid never stops a run; nothing to show
             generateMoreProgress_ = 0.0;

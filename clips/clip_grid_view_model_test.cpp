@@ -323,6 +323,47 @@ TEST_F(ClipGridViewModelTest, GenerateMoreReportsAStoreThatRefusesTheNewClips) {
     EXPECT_FALSE(model->isGeneratingMore());
 }
 
+// Generate More over a video written over since its analysis fails before
+// it reads anything, and Re-Analyze would be refused in the same words: the
+// banner gives the sentence's own advice instead of sending the user there.
+// A failure of another kind (the video gone from its folder) keeps the
+// banner that points to Re-Analyze.
+TEST_F(ClipGridViewModelTest, GenerateMoreOverARewrittenVideoSaysToImportItAgain) {
+    keepOnlyTheOpeningClip();
+    struct Case {
+        const char* name;
+        core::Project project;
+        QString banner;
+    };
+    core::Project gone = world.store.fetchProject(analysedTalk().project.id).value();
+    gone.sourceVideoURL = world.dir.filePath("gone.mp4");
+    gone.sourceVideoBookmarkData.reset();
+    gone.cfrMasterURL.reset();
+    gone.cfrMasterStatus = QStringLiteral("none");
+    gone.cfrMasterSourceFingerprint.reset();
+    gone.cfrMasterMadeBy.reset();
+    const Case cases[] = {
+        {"written over", vantorel::testing::rewrittenTalkProject(world.dir.path()),
+         vantorel::testing::rewrittenTalkSentence()},
+        {"video gone", gone, GenerateMoreText::failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.store.saveProject(c.project);
+        world.errors.clear();
+        const auto before = world.store.fetchClips(c.project.id);
+        auto model = std::make_unique<ClipGridViewModel>(c.project, world.services());
+        waitForTitlePasses(*model);
+        QSignalSpy done(model.get(), &ClipGridViewModel::generateMoreFinished);
+        model->generateMore();
+        ASSERT_TRUE(done.wait(180000));
+        EXPECT_EQ(model->generateMoreBanner().value_or(QString()), c.banner);
+        EXPECT_FALSE(model->isGeneratingMore());
+        EXPECT_EQ(world.store.fetchClips(c.project.id).size(), before.size());
+        EXPECT_FALSE(world.errors.isEmpty());
+    }
+}
+
 TEST_F(ClipGridViewModelTest, GenerateMoreWithoutGapsScansNothing) {
     core::Project project = analysedTalk().project;
     project.id = QUuid::createUuid();

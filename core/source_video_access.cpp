@@ -56,13 +56,6 @@ QString shortestSeconds(double value) {
     return text;
 }
 
-// How many names the file has; 0 when it cannot be read.
-qint64 linkCount(const QString& path) {
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return 0;
-    return static_cast<qint64>(info.st_nlink);
-}
-
 // The file the bookmark was made of, as it recorded it.
 std::optional<FileIdentity> bookmarkedIdentity(const std::optional<QByteArray>& data) {
     if (!data) return std::nullopt;
@@ -82,16 +75,19 @@ bool sameFile(const std::optional<FileIdentity>& a, const std::optional<FileIden
 }
 
 // Whether the ready master read at `masterPath` is the user's source file
-// under a second name, so that writing over the original writes over it.
+// under a second name, so that writing over the original writes over it. A
+// master that is the source's own file (at its path, or as its bookmark found
+// it) is one whatever the row says of how it was made: a row written by
+// another build, or by hand, must not let another video through. Otherwise
+// only a master the row says was made by linking; another name alone (a
+// backup made with hard links) does not make a copy, encode or clone the
+// user's file.
 bool masterIsTheSourceFile(const Project& project, const QString& masterPath) {
-    if (project.cfrMasterMadeBy) return *project.cfrMasterMadeBy == QLatin1String("linking");
-    // Made before the way was recorded: a master with another name that is
-    // the source's own file (at its path, or as its bookmark found it).
-    // Another name alone (a backup made with hard links) does not make it so.
-    if (linkCount(masterPath) < 2) return false;
     const auto master = identityOf(masterPath);
-    return sameFile(master, identityOf(project.sourceVideoURL)) ||
-           sameFile(master, bookmarkedIdentity(project.sourceVideoBookmarkData));
+    if (sameFile(master, identityOf(project.sourceVideoURL)) ||
+        sameFile(master, bookmarkedIdentity(project.sourceVideoBookmarkData)))
+        return true;
+    return project.cfrMasterMadeBy == QLatin1String("linking");
 }
 
 }  // namespace

@@ -58,11 +58,12 @@ std::optional<QString> fileFingerprint(const QString& path);
 // editor, an analysis): the file and the fingerprint it must have. Nothing
 // when there is nothing to hold it to:
 // - a ready master read at its own path is held to the source's recorded
-//   fingerprint only when it was made by linking (the master is the user's
-//   file under a second name, which changes when the user writes over the
-//   original); a copy, encode or clone is ours alone, whatever other names a
-//   backup gives it. A master made before the way was recorded is held while
-//   it is the source's own file under another name;
+//   fingerprint when it is the source's own file under another name (the
+//   same device and inode as the source's path or its bookmark), whatever
+//   the row says of how it was made, and when the row says it was made by
+//   linking: it changes when the user writes over the original. A copy,
+//   encode or clone of its own is ours alone, whatever other names a backup
+//   gives it;
 // - the source itself, read while the project has no master, is held to the
 //   fingerprint recorded when its master was begun, made or failed;
 // - a project with none recorded (sound alone, made before masters) is not held.

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include <unistd.h>
 
 using namespace vantorel::core;
@@ -191,5 +193,77 @@ TEST(SourceVideoAccess, AVideoChangedSinceItsAnalysisIsRefused) {
         EXPECT_THROW(requireUnchanged(*expected), SourceChangedError);
         QFile::remove(read);  // gone: reported by whoever reads it, in its own words
         EXPECT_NO_THROW(requireUnchanged(*expected));
+    }
+}
+
+// Whatever the row says of how a master was made (another build's word, a
+// hand edit, an empty or misspelt value), a master that is the source's own
+// file under another name changes when the user writes over the original: it
+// is held to the source's fingerprint and refused once written over, and
+// read while the original is untouched. The source may have moved since, its
+// bookmark still knowing the file. A master of its own (here with a second
+// name from a hard-link backup) is ours alone, and is read whatever the row
+// says.
+TEST(SourceVideoAccess, AMasterThatIsTheSourcesOwnFileIsHeldWhateverTheRowSays) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("backup")));
+    enum class Master { sourcesSecondName, movedSourcesSecondName, ofItsOwn };
+    const char* const kKinds[] = {"the source's second name", "a moved source's second name",
+                                  "a master of its own"};
+    const std::optional<QString> recorded[] = {
+        QStringLiteral("linking"), QStringLiteral("copying"), QStringLiteral("encoding"),
+        QStringLiteral("cloning"), QStringLiteral("Linking"), QStringLiteral("linking "),
+        QStringLiteral("zzz"),     QStringLiteral(""),        std::nullopt};
+    int n = 0;
+    for (const Master kind :
+         {Master::sourcesSecondName, Master::movedSourcesSecondName, Master::ofItsOwn}) {
+        for (const auto& madeBy : recorded) {
+            // A linked master is always the source's file; one of its own never says so.
+            if (kind == Master::ofItsOwn && madeBy == QLatin1String("linking")) continue;
+            for (const bool writtenOver : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << kKinds[int(kind)] << ", made by \""
+                             << madeBy.value_or(QStringLiteral("(none)")).toStdString() << "\", "
+                             << (writtenOver ? "written over" : "untouched"));
+                const QString source =
+                    touch(dir.filePath(QStringLiteral("talk %1.mp4").arg(++n)), "one");
+                const QString master = dir.filePath(QStringLiteral("cfr_master_%1.mp4").arg(n));
+                if (kind == Master::ofItsOwn) {
+                    touch(master, "a master of its own");
+                    const QString backup =
+                        dir.filePath(QStringLiteral("backup/master %1.mp4").arg(n));
+                    ASSERT_EQ(::link(QFile::encodeName(master).constData(),
+                                     QFile::encodeName(backup).constData()),
+                              0);
+                } else {
+                    ASSERT_EQ(::link(QFile::encodeName(source).constData(),
+                                     QFile::encodeName(master).constData()),
+                              0);
+                }
+                auto p =
+                    Project::create("Talk", source, 10, SourceVideoHandle::makeBookmark(source));
+                p.cfrMasterStatus = QStringLiteral("ready");
+                p.cfrMasterURL = master;
+                p.cfrMasterMadeBy = madeBy;
+                p.cfrMasterSourceFingerprint = fileFingerprint(source);
+                QString original = source;
+                if (kind == Master::movedSourcesSecondName) {
+                    original = dir.filePath(QStringLiteral("moved talk %1.mp4").arg(n));
+                    ASSERT_TRUE(QFile::rename(source, original));
+                }
+                if (writtenOver) writeOverInPlace(original, "another picture");
+
+                ASSERT_EQ(SourceVideoHandle::open(p).path(), master);
+                const bool refused = writtenOver && kind != Master::ofItsOwn;
+                EXPECT_EQ(expectedVideo(p, master).has_value(), kind != Master::ofItsOwn);
+                if (refused) {
+                    EXPECT_THROW(SourceVideoHandle::openUnchanged(p), SourceChangedError);
+                    EXPECT_THROW(requireUnchanged(p, master), SourceChangedError);
+                } else {
+                    EXPECT_NO_THROW(SourceVideoHandle::openUnchanged(p));
+                    EXPECT_NO_THROW(requireUnchanged(p, master));
+                }
+            }
+        }
     }
 }

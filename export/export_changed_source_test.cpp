@@ -7,6 +7,7 @@
 #include "media/editing_media_service.h"
 #include "testing/file_bytes.h"
 #include "testing/media_fixtures.h"
+#include "testing/scoped_env.h"
 
 #include <gtest/gtest.h>
 
@@ -60,8 +61,7 @@ ExportSettings smallExportInto(const QString& folder) {
 TEST(ExportChangedSource, AClipOfAVideoWrittenOverSinceItsAnalysisIsRefused) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+    const fx::ScopedEnv dataHome("XDG_DATA_HOME", dir.filePath("data").toUtf8());
     core::DatabaseService store;
     store.open(dir.filePath("store.db"));
 
@@ -112,7 +112,6 @@ TEST(ExportChangedSource, AClipOfAVideoWrittenOverSinceItsAnalysisIsRefused) {
         EXPECT_EQ(postError, QString());
     }
     store.close();
-    qputenv("XDG_DATA_HOME", savedDataHome);
 }
 
 // A backup made with hard links (cp -al, rsnapshot) gives every master a
@@ -122,8 +121,7 @@ TEST(ExportChangedSource, AClipOfAVideoWrittenOverSinceItsAnalysisIsRefused) {
 TEST(ExportChangedSource, AMasterWithASecondNameFromABackupStillExports) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+    const fx::ScopedEnv dataHome("XDG_DATA_HOME", dir.filePath("data").toUtf8());
     ASSERT_TRUE(QDir(dir.path()).mkpath("backup"));
     core::DatabaseService store;
     store.open(dir.filePath("store.db"));
@@ -165,5 +163,4 @@ TEST(ExportChangedSource, AMasterWithASecondNameFromABackupStillExports) {
         EXPECT_EQ(outcome.outputPaths.size(), 1);
     }
     store.close();
-    qputenv("XDG_DATA_HOME", savedDataHome);
 }

@@ -156,6 +156,9 @@ struct GenerateMoreOutcome {
     // The first error the user should see (a failed scan, a refused save).
     std::optional<QString> error;
     bool reachedSaving = false;  // the project's clips may have changed
+    // The video was written over since its analysis: `error` says what to do,
+    // and Re-Analyze would be refused in the same words.
+    bool sourceChanged = false;
 };
 
 // One analysis of one project, free of any screen: the roads (full,

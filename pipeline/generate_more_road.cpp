@@ -194,6 +194,9 @@ GenerateMoreOutcome AnalysisRun::generateMore(const std::vector<core::Clip>& exi
         });
     } catch (const core::CancelledError&) {
         return cancelled();
+    } catch (const core::SourceChangedError& e) {
+        outcome.sourceChanged = true;
+        return failed(e);
     } catch (const std::exception& e) {
         if (token_.isCancelled()) return cancelled();
         return failed(e);

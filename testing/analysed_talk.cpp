@@ -118,7 +118,7 @@ const AnalysedTalk& analysedTalk() {
     return *talk;
 }
 
-core::Project rewrittenTalkProject(const QString& folder) {
+core::Project linkedTalkProject(const QString& folder) {
     const AnalysedTalk& talk = analysedTalk();
     core::Project project = talk.project;
     const QDir dir(folder);
@@ -138,7 +138,14 @@ core::Project rewrittenTalkProject(const QString& folder) {
     project.cfrMasterFrameRate = 30.0;
     project.cfrMasterSourceFingerprint = core::fileFingerprint(video);
     project.cfrMasterMadeBy = QStringLiteral("linking");
-    const QString other = makeVideo(dir.filePath(QStringLiteral("other video.mp4")),
+    return project;
+}
+
+core::Project rewrittenTalkProject(const QString& folder) {
+    const core::Project project = linkedTalkProject(folder);
+    const QString video = project.sourceVideoURL;
+    if (video == analysedTalk().video) return project;  // no copy made: leave the talk alone
+    const QString other = makeVideo(QDir(folder).filePath(QStringLiteral("other video.mp4")),
                                     {.seconds = 4.0, .fps = 30, .pattern = "smptebars"});
     writeFileBytes(video, fileBytes(other));  // in place: every name of it changes
     QFile touched(video);

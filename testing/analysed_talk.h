@@ -46,6 +46,11 @@ pipeline::ProcessingServices offlineProcessingServices(const QString& folder);
 // `error`.
 const AnalysedTalk& analysedTalk();
 
+// The analysed project with its own copy of the talk under `folder` and a
+// master made by linking (the same file under a second name): what
+// rewrittenTalkProject() writes over, left as analysed.
+core::Project linkedTalkProject(const QString& folder);
+
 // The analysed project as it is once its video was written over in place
 // (as `cp other.mp4 talk.mp4` does) after its analysis: its own copy of the
 // talk under `folder`, with a master made by linking (the same file under a

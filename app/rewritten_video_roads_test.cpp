@@ -1,0 +1,602 @@
+// Every road that opens a project's video, over the analysed talk in two
+// states: its own copy of the talk with a master made by linking (the same
+// file under a second name), as analysed; and the same once another video
+// was written over it in place. Written over, each road refuses with the
+// sentence that says to import the video again, reads nothing of the other
+// video and writes nothing: the store's rows and the files on disk are as
+// they were. As analysed, each does its work. A road added later gets its
+// row in roads().
+#include "analysis/heuristic_scanner_service.h"
+#include "captions/export_caption_lines.h"
+#include "chapters/chapter_export_service.h"
+#include "chapters/chapter_generation_service.h"
+#include "chapters/chapter_review_view_model.h"
+#include "clips/clip_grid_test_support.h"
+#include "core/database_service.h"
+#include "core/source_video_access.h"
+#include "core/temporary_folder_lease.h"
+#include "customclip/custom_clip_service.h"
+#include "customclip/custom_clip_test_support.h"
+#include "customclip/views/custom_clip_creator_view_model.h"
+#include "editor/clip_editor_test_support.h"
+#include "export/editor_handoff.h"
+#include "export/export_service.h"
+#include "export/export_view_model.h"
+#include "media/editing_media_service.h"
+#include "montage/montage_session.h"
+#include "montage/montage_test_support.h"
+#include "pipeline/analysis_run.h"
+#include "pipeline/generate_more_rules.h"
+#include "platform/text_recognition.h"
+#include "social/post_render_request.h"
+#include "testing/analysed_talk.h"
+#include "testing/file_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+namespace vantorel::app {
+namespace {
+
+namespace fx = vantorel::testing;
+using clips::ClipGridViewModel;
+
+constexpr int kRoadTimeoutMs = 240000;
+
+// Each file under `folder` with its size and modification time; the stores,
+// compared by their rows instead, are left out.
+QStringList filesUnder(const QString& folder) {
+    QStringList files;
+    if (folder.isEmpty()) return files;
+    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QFileInfo info(it.next());
+        if (info.fileName().contains(QStringLiteral(".db"))) continue;
+        files << QStringLiteral("%1 %2 %3")
+                     .arg(info.filePath())
+                     .arg(info.size())
+                     .arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    files.sort();
+    return files;
+}
+
+// Waits until the work a road left in the background has ended and handed
+// back its results.
+void settle() {
+    EXPECT_TRUE(QTest::qWaitFor(
+        [] {
+            QCoreApplication::processEvents();
+            return QThreadPool::globalInstance()->activeThreadCount() == 0;
+        },
+        kRoadTimeoutMs));
+    QCoreApplication::processEvents();
+}
+
+// A recogniser that reads no on-screen titles.
+class NoTitles : public platform::TextRecognizer {
+public:
+    std::vector<platform::TextObservation> recognize(const platform::ImageFrame&) const override {
+        return {};
+    }
+};
+
+// One road's world: the analysed talk's store with its moment pool (also the
+// application's shared store, for the roads that read that one), and the
+// project in one of its two states.
+struct RoadWorld : montage::testsupport::TalkWorld {
+    core::Project project;
+    std::vector<core::Clip> clips;
+
+    // `madeBy`: what the project's row says of how its master was made.
+    explicit RoadWorld(bool rewritten,
+                       const std::optional<QString>& madeBy = QStringLiteral("linking")) {
+        project =
+            rewritten ? fx::rewrittenTalkProject(dir.path()) : fx::linkedTalkProject(dir.path());
+        project.cfrMasterMadeBy = madeBy;
+        store.saveProject(project);
+        // The analysis's own clips only, not the grid's made-up neighbours.
+        clips = fx::analysedTalk().clips;
+        for (const core::Clip& clip : store.fetchClips(project.id))
+            if (std::none_of(clips.begin(), clips.end(),
+                             [&](const core::Clip& c) { return c.id == clip.id; }))
+                store.deleteClip(clip.id);
+        core::DatabaseService::shared().open(dir.filePath("grid.db"));
+        QDir().mkpath(out());
+        // The process's lease on the temporary folder, taken by whatever uses
+        // it first, is no road's writing.
+        core::TemporaryFolderLease::hold();
+    }
+    ~RoadWorld() {
+        settle();
+        core::DatabaseService::shared().close();
+    }
+
+    QString out() const { return dir.filePath(QStringLiteral("out")); }
+    const core::Clip& firstClip() const { return clips.front(); }
+
+    // The paths the project's video is read from.
+    bool isTheVideo(const QString& path) const {
+        return !path.isEmpty() &&
+               (path == project.sourceVideoURL || path == project.cfrMasterURL.value_or(QString()));
+    }
+
+    exporting::ExportSettings smallExport() const {
+        exporting::ExportSettings settings;
+        settings.outputFolder = out();
+        settings.maxOutputShortEdge = 120;
+        settings.quality = core::ExportQuality::low;
+        settings.openFolderAfterExport = false;
+        return settings;
+    }
+    exporting::ExportService exportService() const {
+        exporting::ExportService::Services services;
+        services.activeBrandKit = [] { return brandkit::BrandKit{}; };
+        services.notificationsAllowed = [] { return false; };
+        return exporting::ExportService(services);
+    }
+    chapters::ChapterGenerationService::GenerationContext chapterContext() {
+        return {&store, llm.get(), std::make_shared<NoTitles>()};
+    }
+    editor::ClipEditorServices editorServices(std::shared_ptr<editor::PlayerBackend> player) {
+        editor::ClipEditorServices s =
+            editor::testsupport::servicesFor(store, dir.filePath("work"), std::move(player));
+        s.showError = [this](const QString& message) { errors << message; };
+        s.sourceAspectRatio = 160.0 / 120.0;
+        return s;
+    }
+};
+
+// What the store holds of the project.
+struct StoreRows {
+    std::optional<core::Project> project;
+    std::vector<core::Clip> clips;
+    std::optional<core::TranscriptSegments> transcript;
+    bool operator==(const StoreRows&) const = default;
+};
+
+StoreRows rowsOf(RoadWorld& world) {
+    return {world.store.fetchProject(world.project.id), world.store.fetchClips(world.project.id),
+            world.store.loadLatestTranscript(world.project.id)};
+}
+
+// What a road did: what the user was told (errors, banners, refusals), and
+// whether it did its work on the project's video.
+struct RoadRun {
+    QStringList said;
+    bool worked = false;
+    QString why;  // what it did instead, when it did not work
+};
+
+struct Road {
+    const char* name;
+    std::function<RoadRun(RoadWorld&)> run;
+    // What the road needs in the store before it runs (not the road's writing).
+    std::function<void(RoadWorld&)> prepare = nullptr;
+    // A step inside another road (the export's caption fill) keeps what it
+    // had without a word of its own: the road around it says the sentence.
+    bool saysTheSentence = true;
+};
+
+void PrintTo(const Road& road, std::ostream* os) {
+    *os << road.name;
+}
+
+QString errorOf(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::exception& error) {
+        return core::userMessage(error);
+    }
+    return {};
+}
+
+RoadRun exportRun(RoadWorld& w) {
+    const auto outcome = w.exportService().exportClips({w.project,
+                                                        {exporting::ExportClip::of(w.firstClip())},
+                                                        {},
+                                                        captions::CaptionStyle{},
+                                                        w.smallExport()});
+    return {QStringList{outcome.errorMessage},
+            outcome.status == exporting::ExportStatus::completed && outcome.outputPaths.size() == 1,
+            outcome.errorMessage};
+}
+
+RoadRun exportAllRun(RoadWorld& w) {
+    exporting::ExportViewModel::Services services;
+    services.store = &w.store;
+    const exporting::ExportSettings settings = w.smallExport();
+    services.loadSettings = [settings] { return settings; };
+    services.saveSettings = [](const exporting::ExportSettings&) {};
+    services.openFolder = [](const QString&) {};
+    services.run = [&w](const exporting::BatchExportRequest& request,
+                        const exporting::ExportViewModel::ProgressSink& progress,
+                        const core::CancellationToken& token) {
+        return w.exportService().exportClips(request, progress, token);
+    };
+    exporting::ExportViewModel model(services);
+    model.open(exporting::ExportViewModel::gridOpening(w.clips, w.project));
+    model.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isExporting(); }, kRoadTimeoutMs));
+    const QString error = model.error().value_or(QString());
+    return {QStringList{error},
+            model.isComplete() && model.exportedFiles().size() == int(w.clips.size()), error};
+}
+
+RoadRun postRenderRun(RoadWorld& w) {
+    const render::ClipRenderRequest described =
+        social::postRenderRequest(exporting::ExportClip::of(w.firstClip()), w.project,
+                                  w.smallExport(), {}, social::postCaptionStyle());
+    QString path;
+    const QString error = errorOf([&] {
+        path = w.exportService().exportClip(described, w.firstClip().title, w.out(),
+                                            QStringLiteral("post.mp4"));
+    });
+    return {QStringList{error}, error.isEmpty() && QFileInfo(path).isFile(), error};
+}
+
+RoadRun editorPreviewRun(RoadWorld& w) {
+    auto player = std::make_shared<editor::testsupport::FakePlayer>();
+    {
+        editor::ClipEditorViewModel editor(w.firstClip(), w.project, w.editorServices(player));
+        settle();
+        editor.close();
+    }
+    bool played = false;
+    for (const QString& source : player->sources) played = played || w.isTheVideo(source);
+    return {w.errors, played,
+            QStringLiteral("the player was given: ") + player->sources.join(", ")};
+}
+
+RoadRun editorWaveformRun(RoadWorld& w) {
+    editor::ClipEditorViewModel editor(
+        w.firstClip(), w.project,
+        w.editorServices(std::make_shared<editor::testsupport::FakePlayer>()));
+    settle();
+    const bool drawn = !editor.playback().waveformPeaks().empty();
+    editor.close();
+    return {w.errors, drawn, QStringLiteral("no waveform")};
+}
+
+RoadRun editorRetranscriptionRun(RoadWorld& w) {
+    auto heard = std::make_shared<QStringList>();
+    editor::ClipEditorServices services =
+        w.editorServices(std::make_shared<editor::testsupport::FakePlayer>());
+    services.transcribe = [heard](const QString& wav, const core::CancellationToken&) {
+        *heard << wav;
+        return fx::analysedTalk().transcript;  // a stand-in: what is said is not the point
+    };
+    editor::ClipEditorViewModel editor(w.firstClip(), w.project, services);
+    settle();
+    editor.captionText().retranscribeClip();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !editor.captionText().isTranscribing(); }, kRoadTimeoutMs));
+    settle();
+    QStringList said = w.errors;
+    if (const auto& status = editor.captionText().transcribeStatusMessage()) said << *status;
+    editor.close();
+    return {said, !heard->isEmpty(), QStringLiteral("nothing was transcribed")};
+}
+
+RoadRun retryRun(RoadWorld& w) {
+    pipeline::ProcessingOptions retry;
+    retry.maxClips = 2;
+    retry.projectMadeForThisRun = false;
+    pipeline::ProcessingServices services = fx::offlineProcessingServices(w.dir.path());
+    services.store = &w.store;
+    services.llm = w.llm.get();
+    const auto outcome = pipeline::AnalysisRun(w.project, retry, services).run();
+    return {QStringList{outcome.error}, outcome.kind == pipeline::RunOutcome::Kind::completed,
+            outcome.error};
+}
+
+// Most of the talk uncovered again, so that Generate More has something to look for.
+void keepTheOpeningClip(RoadWorld& w) {
+    for (const core::Clip& clip : w.clips)
+        if (clip.startTime > 0.0) w.store.deleteClip(clip.id);
+    w.clips = w.store.fetchClips(w.project.id);
+}
+
+RoadRun generateMoreRun(RoadWorld& w) {
+    auto model = std::make_unique<ClipGridViewModel>(w.project, w.services());
+    clips::testsupport::waitForTitlePasses(*model);
+    QSignalSpy done(model.get(), &ClipGridViewModel::generateMoreFinished);
+    model->generateMore();
+    EXPECT_TRUE(done.wait(kRoadTimeoutMs));
+    const QString banner = model->generateMoreBanner().value_or(QString());
+    QStringList said = w.errors;
+    said << banner;
+    const bool found = banner == pipeline::GenerateMoreText::noneFound ||
+                       banner.startsWith(QStringLiteral("Added"));
+    return {said, found, banner};
+}
+
+RoadRun proxyRun(RoadWorld& w) {
+    const QString error =
+        errorOf([&] { media::EditingMediaService::prepareEditingProxy(w.project); });
+    const auto row = w.store.fetchProject(w.project.id);
+    const bool made = error.isEmpty() && row && row->editingMediaStatus == "ready" &&
+                      QFileInfo::exists(media::EditingMediaService::proxyPath(w.project.id));
+    return {QStringList{error}, made, error};
+}
+
+RoadRun montageRun(RoadWorld& w) {
+    montage::MontageSession session(w.project, w.moments, montage::MontageMode::processShowcase,
+                                    w.montageServices(120));
+    session.setTargetDuration(montage::TargetDurationChoice::seconds15);
+    session.runAnalysis();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session.phase() == montage::MontagePhase::review; },
+                                kRoadTimeoutMs));
+    session.exportMasterEdit();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return session.phase() != montage::MontagePhase::exporting; },
+                                kRoadTimeoutMs));
+    const QString error = session.exportError().value_or(QString());
+    return {QStringList{error},
+            session.phase() == montage::MontagePhase::done && session.savedClip().has_value(),
+            error};
+}
+
+RoadRun chaptersRun(RoadWorld& w) {
+    std::vector<chapters::Chapter> made;
+    const QString error = errorOf([&] {
+        made =
+            chapters::ChapterGenerationService::generate(w.project, true, {}, w.chapterContext());
+    });
+    return {QStringList{error}, !made.empty(), error};
+}
+
+// Three chapters the rules take for the talk, stored as the review stores them.
+void cacheChapters(RoadWorld& w) {
+    const std::vector<chapters::Chapter> list{
+        chapters::Chapter::make(0, "Intro", chapters::ChapterSource::opener),
+        chapters::Chapter::make(10, "Soil", chapters::ChapterSource::speech),
+        chapters::Chapter::make(20, "Water", chapters::ChapterSource::speech)};
+    w.project = chapters::ChapterExportService::saveCached(list, w.project, w.store);
+}
+
+RoadRun chapterCacheRun(RoadWorld& w) {
+    std::vector<chapters::Chapter> answered;
+    const QString error = errorOf([&] {
+        answered =
+            chapters::ChapterGenerationService::generate(w.project, false, {}, w.chapterContext());
+    });
+    const auto cached = chapters::ChapterExportService::decodeCached(w.project.chaptersJSON);
+    return {QStringList{error}, cached && answered == cached->chapters, error};
+}
+
+RoadRun chapterReviewRun(RoadWorld& w) {
+    chapters::ChapterReviewViewModel::Dependencies dependencies;
+    dependencies.generation = w.chapterContext();
+    chapters::ChapterReviewViewModel review(w.project, dependencies);
+    review.loadOnAppear();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !review.isGenerating(); }, kRoadTimeoutMs));
+    const auto cached = chapters::ChapterExportService::decodeCached(w.project.chaptersJSON);
+    const QString error = review.errorMessage().value_or(QString());
+    return {QStringList{error}, cached && review.chapters() == cached->chapters, error};
+}
+
+RoadRun customClipServiceRun(RoadWorld& w) {
+    customclip::CustomClipServices services;
+    services.store = &w.store;
+    services.llm = w.llm.get();
+    services.workFolder = w.dir.filePath("work");
+    services.savePreferences = false;
+    auto reads = std::make_shared<int>(0);
+    services.extractAudio = [reads](const QString&, const QString&, double, double,
+                                    const core::CancellationToken&) {
+        ++*reads;
+        throw core::Error(QStringLiteral("no sound in this test"));
+    };
+    const core::TranscriptSegments& talk = fx::analysedTalk().transcript;
+    std::optional<core::Clip> made;
+    const QString error = errorOf([&] {
+        made = customclip::CustomClipService(services).createCustomClip(
+            w.project, talk.front().startTime, talk.back().endTime);
+    });
+    return {QStringList{error}, made && w.store.fetchClip(made->id).has_value(), error};
+}
+
+RoadRun customClipCreatorRun(RoadWorld& w) {
+    int players = 0;
+    auto reads = std::make_shared<QStringList>();
+    customclip::CreatorServices services;
+    services.makePlayer = [&players] {
+        ++players;
+        return customclip::testsupport::makeCreatorPlayer();
+    };
+    services.loadTranscript = [&w](const QUuid& id) { return w.store.loadLatestTranscript(id); };
+    services.loadWaveform = [reads](const QString& path, int, const core::CancellationToken&) {
+        *reads << path;
+        return std::vector<float>(8, 0.5F);
+    };
+    services.showError = [&w](const QString& message) { w.errors << message; };
+    customclip::CustomClipCreatorViewModel model(w.project, w.project.sourceVideoURL, std::nullopt,
+                                                 services);
+    model.prepare();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isWaveformLoading(); }, kRoadTimeoutMs));
+    model.tearDown();
+    bool drawn = false;
+    for (const QString& path : *reads) drawn = drawn || w.isTheVideo(path);
+    return {w.errors, players > 0 && drawn, QStringLiteral("no player or no waveform")};
+}
+
+RoadRun gridRun(RoadWorld& w) {
+    auto model = std::make_unique<ClipGridViewModel>(w.project, w.services());
+    clips::testsupport::waitForTitlePasses(*model);
+    return {w.errors, w.isTheVideo(model->cardVideo()),
+            QStringLiteral("the cards play: ") + model->cardVideo()};
+}
+
+// The clip's finished file, as the export leaves it before the hand-off.
+QString finishedClip(const RoadWorld& w) {
+    return w.out() + QStringLiteral("/opening.mp4");
+}
+
+void exportTheClip(RoadWorld& w) {
+    fx::writeFileBytes(finishedClip(w), "a finished clip");
+}
+
+RoadRun editorHandoffRun(RoadWorld& w) {
+    const QString finished = finishedClip(w);
+    exporting::ExportSettings settings = w.smallExport();
+    settings.setEditorHandoffFormat(exporting::EditorHandoffFormat::both);
+    exporting::HandoffEnvironment desktop;
+    desktop.probeVideoSize = [](const QString&) { return std::pair{160, 120}; };
+    desktop.openDocument = [](const QString&) {};
+    const auto outcome =
+        exporting::writeEditorHandoff({{exporting::ExportClip::of(w.firstClip()), finished, {}, 1}},
+                                      w.project, settings, desktop);
+    return {QStringList{outcome.error}, !outcome.failed() && !outcome.writtenFiles.isEmpty(),
+            outcome.error};
+}
+
+RoadRun captionFillRun(RoadWorld& w) {
+    const core::Clip& clip = w.firstClip();
+    const double length = clip.endTime - clip.startTime;
+    // Words only at the clip's two ends: a hole the fill transcribes again.
+    const auto word = [](const char* text, double start, double end) {
+        return captions::CaptionLine::make(QString::fromLatin1(text), start, end,
+                                           {core::WordTiming::make(text, start, end)});
+    };
+    const captions::CaptionLines holed{word("hello", 0.0, 0.4),
+                                       word("goodbye", length - 0.4, length)};
+    auto reads = std::make_shared<QStringList>();
+    captions::CaptionGapFillServices services;
+    services.extractAudio = [reads](const QString& source, const QString& wav, double, double) {
+        *reads << source;
+        fx::writeFileBytes(wav, "RIFF");
+    };
+    services.transcribe = [clip](const QString&) {
+        // The talk's own words, heard from the window's start 2 s before the clip.
+        const double windowStart = std::max(clip.startTime - 2.0, 0.0);
+        core::TranscriptSegments heard;
+        for (const core::TranscriptSegment& segment : fx::analysedTalk().transcript) {
+            std::vector<core::WordTiming> words;
+            for (const core::WordTiming& w : segment.wordTimings)
+                words.push_back(
+                    core::WordTiming::make(w.word, w.start - windowStart, w.end - windowStart));
+            heard.push_back(core::TranscriptSegment::make(segment.startTime - windowStart,
+                                                          segment.endTime - windowStart,
+                                                          segment.text, 1.0F, words));
+        }
+        return heard;
+    };
+    services.database = &w.store;
+    const captions::CaptionLines lines = captions::exportCaptionLinesFillingGaps(
+        holed, captions::CaptionLinesOrigin::transcript, clip, w.project, true, 30.0, services);
+    bool read = false;
+    for (const QString& path : *reads) read = read || w.isTheVideo(path);
+    return {{},
+            read && lines != holed,
+            QStringLiteral("the hole was left in a clip of %1 s, %2 lines read")
+                .arg(length)
+                .arg(reads->size())};
+}
+
+const std::vector<Road>& roads() {
+    static const std::vector<Road> all{
+        {"Export", exportRun},
+        {"ExportAll", exportAllRun},
+        {"PostRender", postRenderRun},
+        {"EditorPreview", editorPreviewRun},
+        {"EditorWaveform", editorWaveformRun},
+        {"EditorRetranscription", editorRetranscriptionRun},
+        {"Retry", retryRun},
+        {"GenerateMore", generateMoreRun, keepTheOpeningClip},
+        {"EditingProxy", proxyRun},
+        {"Montage", montageRun},
+        {"Chapters", chaptersRun},
+        {"ChapterCache", chapterCacheRun, cacheChapters},
+        {"ChapterReview", chapterReviewRun, cacheChapters},
+        {"CustomClipService", customClipServiceRun},
+        {"CustomClipCreator", customClipCreatorRun},
+        {"Grid", gridRun},
+        {"EditorHandoff", editorHandoffRun, exportTheClip},
+        {"CaptionFill", captionFillRun, nullptr, false},
+    };
+    return all;
+}
+
+class RewrittenVideoRoads : public ::testing::TestWithParam<Road> {
+protected:
+    static void SetUpTestSuite() { (void)fx::analysedTalk(); }
+    void SetUp() override {
+        const auto& talk = fx::analysedTalk();
+        ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
+        // Each run scans again rather than reading another run's kept scores.
+        analysis::HeuristicScannerService::shared().forget(
+            talk.project.id.toString(QUuid::WithoutBraces));
+    }
+};
+
+// Refused with the sentence, nothing read of the other video, nothing written.
+void expectRefused(const Road& road, RoadWorld& world) {
+    const QString sentence = fx::rewrittenTalkSentence();
+    if (road.prepare) road.prepare(world);
+    const StoreRows rowsBefore = rowsOf(world);
+    const QStringList filesBefore = filesUnder(world.dir.path());
+    const QStringList dataBefore = filesUnder(qEnvironmentVariable("XDG_DATA_HOME"));
+
+    const RoadRun run = road.run(world);
+    settle();
+
+    EXPECT_FALSE(run.worked) << "the other video was used";
+    if (road.saysTheSentence) {
+        EXPECT_TRUE(std::any_of(run.said.begin(), run.said.end(), [&](const QString& s) {
+            return s.contains(sentence);
+        })) << run.said.join(" | ").toStdString();
+    }
+    EXPECT_TRUE(rowsOf(world) == rowsBefore) << "the store was written";
+    EXPECT_EQ(filesUnder(world.dir.path()).join('\n').toStdString(),
+              filesBefore.join('\n').toStdString());
+    EXPECT_EQ(filesUnder(qEnvironmentVariable("XDG_DATA_HOME")).join('\n').toStdString(),
+              dataBefore.join('\n').toStdString());
+}
+
+TEST_P(RewrittenVideoRoads, ARewrittenVideoIsRefusedAndNothingIsWritten) {
+    RoadWorld world(true);
+    expectRefused(GetParam(), world);
+}
+
+// The master is the user's file under a second name whatever the row says
+// of how it was made: a value another build wrote, or none, holds it too.
+TEST_P(RewrittenVideoRoads, ARewrittenVideoIsRefusedWhateverTheRowSaysOfItsMaster) {
+    RoadWorld world(true, QStringLiteral("Copying "));
+    expectRefused(GetParam(), world);
+}
+
+TEST_P(RewrittenVideoRoads, TheVideoAsAnalysedIsRead) {
+    RoadWorld world(false);
+    const Road& road = GetParam();
+    if (road.prepare) road.prepare(world);
+    const RoadRun run = road.run(world);
+    settle();
+    EXPECT_TRUE(run.worked) << run.why.toStdString();
+    for (const QString& said : run.said)
+        EXPECT_FALSE(said.contains(QStringLiteral("changed since it was analyzed")))
+            << said.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, RewrittenVideoRoads, ::testing::ValuesIn(roads()),
+                         [](const ::testing::TestParamInfo<Road>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace vantorel::app
