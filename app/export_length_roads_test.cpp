@@ -1,14 +1,18 @@
 // Every road that writes an export reads it back before it is saved: a
 // clip's own render, the brand kit's intro and outro joined around it, and a
 // montage. A whole file is saved whatever its plan (hard cuts, cut plans,
-// sources whose sound or picture stops early, stills however their frames
-// are timed); a file that stopped short, or whose picture runs far past its
-// clip, is refused with the sentence that says so. Real renders on small
-// generated sources.
+// sources whose sound or picture stops early, stills and slideshows however
+// their frames are timed, Matroska and WebM lengths) with a picture as long
+// as its sound and its plan; a file that stopped short, or whose picture runs
+// far past its clip, is refused with the sentence that says so. The master
+// an import makes and the frame grabs show each picture for as long as the
+// source does. Real renders on small generated sources.
 #include "brandkit/brand_kit.h"
 #include "export/brand_bookends.h"
 #include "media/ffmpeg_error.h"
+#include "media/frame_grab.h"
 #include "media/media_probes.h"
+#include "media/media_transcodes.h"
 #include "montage/montage_render.h"
 #include "render/clip_render_service.h"
 #include "render/export_failure.h"
@@ -103,6 +107,80 @@ QString stillOverSound(const QString& path, const QString& rate, double pictureS
                : QString();
 }
 
+// `pictureSeconds` of testsrc2 at 160x90 over `soundSeconds` of tone, in the
+// container the suffix names (WebM: VP8 and Opus; else H.264 and AAC).
+QString pictureOverSound(const QString& path, double pictureSeconds, double soundSeconds,
+                         int rate = 15) {
+    const bool webm = path.endsWith(".webm");
+    return fx::runFFmpeg({"-y", "-f", "lavfi", "-i",
+                          QStringLiteral("testsrc2=size=160x90:rate=%1:duration=%2")
+                              .arg(rate)
+                              .arg(pictureSeconds),
+                          "-f", "lavfi", "-i",
+                          QStringLiteral("sine=frequency=440:duration=%1").arg(soundSeconds),
+                          "-c:v", webm ? "libvpx" : "libx264", webm ? "-deadline" : "-preset",
+                          webm ? "realtime" : "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
+                          webm ? "libopus" : "aac", path})
+               ? path
+               : QString();
+}
+
+// Slides of `colours` over `seconds` of tone, each shown an equal part of it.
+// As a slide tool writes an MP4: a frame a slide at a rate of one a slide
+// (each frame lasting its slide). As a joined Matroska file has it: a frame
+// where each slide starts and one at the end, each timed 0.04 s.
+QString slideshow(const QString& path, const QStringList& colours, double seconds) {
+    const double each = seconds / colours.size();
+    QString picture =
+        QStringLiteral("color=c=%1:s=160x90:r=%2:d=%3")
+            .arg(colours.front())
+            .arg(path.endsWith(".mkv") ? QStringLiteral("25") : QStringLiteral("1/%1").arg(each))
+            .arg(seconds);
+    for (int i = 1; i < colours.size(); ++i)
+        picture +=
+            QStringLiteral(",drawbox=c=%1:t=fill:enable='gte(t,%2)'").arg(colours[i]).arg(i * each);
+    QStringList kept;
+    if (path.endsWith(".mkv")) {
+        for (int i = 0; i < colours.size(); ++i)
+            kept << QStringLiteral("eq(n,%1)").arg(qRound(i * each * 25));
+        kept << QStringLiteral("eq(n,%1)").arg(qRound(seconds * 25) - 1);
+        picture += ",select='" + kept.join('+') + "'";
+    }
+    return fx::runFFmpeg({"-y",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          picture,
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          QStringLiteral("sine=frequency=300:duration=%1").arg(seconds),
+                          "-fps_mode",
+                          "passthrough",
+                          "-c:v",
+                          "libx264",
+                          "-preset",
+                          "ultrafast",
+                          "-pix_fmt",
+                          "yuv420p",
+                          "-c:a",
+                          "aac",
+                          path})
+               ? path
+               : QString();
+}
+
+// The colour in the middle of the picture `seconds` into the file.
+QColor colourAt(const QString& path, double seconds) {
+    const QImage frame = fx::grabFrame(path, seconds);
+    return frame.isNull() ? QColor() : frame.pixelColor(frame.width() / 2, frame.height() / 2);
+}
+
+bool near(const QColor& a, const QColor& b) {
+    return a.isValid() && std::abs(a.red() - b.red()) < 40 &&
+           std::abs(a.green() - b.green()) < 40 && std::abs(a.blue() - b.blue()) < 40;
+}
+
 render::ClipRenderRequest clipRequest(const QString& source, const QString& output, double start,
                                       double end) {
     render::ClipRenderRequest request;
@@ -166,6 +244,11 @@ double pictureSeconds(const QString& path) {
     return info.pictureSeconds();
 }
 
+double soundSeconds(const QString& path) {
+    const media::MediaInfo info = media::probeMedia(path);
+    return info.hasAudio ? info.soundSeconds() : 0.0;
+}
+
 }  // namespace
 
 TEST(ExportLengthRoads, WholeExportsAreSavedAndBrokenOnesRefused) {
@@ -203,9 +286,49 @@ TEST(ExportLengthRoads, WholeExportsAreSavedAndBrokenOnesRefused) {
     // sound, and a still's one frame kept 20 s long for a 10-s clip.
     const QString cutPicture = fx::makeVideoWithShortSound(at("cut.mp4"), 0.56, 10.0);
     const QString heldTooLong = stillOverSound(at("held.mp4"), "1/20", 20.0, 10.0);
-    for (const QString& source : {at30, at2997, at25, silent30, silent2997, variable, longPicture,
-                                  nearlyEven, stillMp4, stillMkv, twoFrames, clip, outroLonger,
-                                  outroMuchLonger, intro, stopped, cutPicture, heldTooLong})
+    // Matroska and WebM keep a stream's length in its tags: sound that stops
+    // at 4.05 s of 10 s, outros whose sound stops at 1 s of 2.
+    const QString soundStopsMkv = pictureOverSound(at("stops.mkv"), 10.0, 4.051);
+    const QString soundStopsWebm = pictureOverSound(at("stops.webm"), 10.0, 4.051);
+    const QString outroStopsMkv = pictureOverSound(at("outro-stops.mkv"), 2.0, 1.0);
+    const QString outroStopsWebm = pictureOverSound(at("outro-stops.webm"), 2.0, 1.0);
+    // Pictures that end before their sound.
+    const QString sixFrames = pictureOverSound(at("six.mp4"), 0.2, 20.0, 30);
+    const QString halfWay = pictureOverSound(at("half.mp4"), 5.0, 10.0);
+    const QString oneSecond = pictureOverSound(at("one.mkv"), 1.0, 10.0);
+    const QString outroBrief = pictureOverSound(at("outro-brief.mp4"), 0.2, 5.0, 30);
+    const QString outroRunsOn = pictureOverSound(at("outro-runs-on.mp4"), 1.0, 3.0);
+    // Slides over two minutes of talk.
+    const QStringList redBlue{"red", "blue"};
+    const QStringList redBlueGreen{"red", "blue", "green"};
+    const QString slides2Mp4 = slideshow(at("slides2.mp4"), redBlue, 120.0);
+    const QString slides2Mkv = slideshow(at("slides2.mkv"), redBlue, 120.0);
+    const QString slides3Mp4 = slideshow(at("slides3.mp4"), redBlueGreen, 120.0);
+    const QString slides3Mkv = slideshow(at("slides3.mkv"), redBlueGreen, 120.0);
+    // A variable-rate recording that pauses: the frame at 3 s lasts 3 s.
+    const QString pause = movingVideo(
+        at("pause.mp4"), "30", 8.0, true,
+        {"-vf", "select='not(between(t,3.01,5.99))'", "-fps_mode", "passthrough", "-s", "160x90"});
+    // More files that stopped short.
+    const QString stoppedSilent = fx::truncatedCopy(
+        movingVideo(at("whole-silent.mp4"), "30", 12.0, false, {"-movflags", "+faststart"}),
+        at("stopped-silent.mp4"), 0.4);
+    // The index at the front, the data cut off.
+    const auto stoppedCopy = [&](const QString& source, const QString& name) {
+        const QString whole = at("whole-" + name);
+        if (!fx::runFFmpeg({"-y", "-i", source, "-c", "copy", "-movflags", "+faststart", whole}))
+            return QString();
+        return fx::truncatedCopy(whole, at(name), 0.4);
+    };
+    const QString stoppedSix = stoppedCopy(sixFrames, "stopped-six.mp4");
+    const QString stoppedBrief = stoppedCopy(outroBrief, "stopped-outro-brief.mp4");
+    for (const QString& source :
+         {at30,          at2997,          at25,          silent30,       silent2997,  variable,
+          longPicture,   nearlyEven,      stillMp4,      stillMkv,       twoFrames,   clip,
+          outroLonger,   outroMuchLonger, intro,         stopped,        cutPicture,  heldTooLong,
+          soundStopsMkv, soundStopsWebm,  outroStopsMkv, outroStopsWebm, sixFrames,   halfWay,
+          oneSecond,     outroBrief,      outroRunsOn,   slides2Mp4,     slides2Mkv,  slides3Mp4,
+          slides3Mkv,    pause,           stoppedSilent, stoppedSix,     stoppedBrief})
         ASSERT_FALSE(source.isEmpty());
 
     const auto cutClips = [&](const QString& source, int plans, int stretches) {
@@ -225,12 +348,33 @@ TEST(ExportLengthRoads, WholeExportsAreSavedAndBrokenOnesRefused) {
         render::exportClip(request);
         return request.outputPath;
     };
+    const auto cutClipOf = [&](const QString& source, double start, double end,
+                               const render::KeepSegments& kept) {
+        render::ClipRenderRequest request = clipRequest(source, out(), start, end);
+        request.keepSegments = kept;
+        render::exportClip(request);
+        return request.outputPath;
+    };
+    const auto masterOf = [&](const QString& source) {
+        return media::makeCFRMaster(source, fx::probeDuration(source)).path;
+    };
+    const auto grabOf = [&](const QString& source, double seconds) {
+        const QString png = at(QStringLiteral("grab-%1.png").arg(++made));
+        if (!media::extractPreviewFrame(source, seconds, 90).save(png)) return QString();
+        return png;
+    };
+    const QColor red(255, 0, 0);
+    const QColor blue(0, 0, 255);
+    const QColor green(0, 128, 0);
 
     const struct {
         const char* name;  // the plan and its source
         std::function<QString()> road;
         std::optional<std::string> refused = std::nullopt;  // the sentence; none: saved
         double picture = 0.0;  // the saved picture's length; 0: unchecked
+        double sound = -1.0;   // the saved sound's length; below 0: unchecked
+        // The picture's colour at times of the saved file.
+        std::vector<std::pair<double, QColor>> colours = {};
     } rows[] = {
         // Hard-cut montages: each segment ends on a whole frame.
         {"montage, 2 hard cuts, 30 fps, song",
@@ -245,6 +389,8 @@ TEST(ExportLengthRoads, WholeExportsAreSavedAndBrokenOnesRefused) {
         {"montage, 2 hard cuts, 25 fps", [&] { return montageOf(at25, out(), 2, 1.37, {}); }},
         {"montage, 10 hard cuts, 25 fps, song",
          [&] { return montageOf(at25, out(), 10, 1.37, song); }},
+        {"montage of a variable-rate source, a segment inside its 3-s frame",
+         [&] { return montageOf(pause, out(), 3, 2.0, {}); }, std::nullopt, 6.0},
         {"montage of a source that stopped short",
          [&] { return montageOf(stopped, out(), 4, 2.0, {}); }, kIncomplete},
         // The outro's sound runs past its picture.
@@ -272,6 +418,138 @@ TEST(ExportLengthRoads, WholeExportsAreSavedAndBrokenOnesRefused) {
          std::nullopt, 10.0},
         {"10 s of two frames over 2 minutes, Matroska",
          [&] { return clipOf(twoFrames, 30.0, 40.0); }, std::nullopt, 10.0},
+        // Matroska and WebM sound that stops early: saved with the sound it has.
+        {"clip 2-9 s of a Matroska source whose sound stops at 4.05 s",
+         [&] { return clipOf(soundStopsMkv, 2.0, 9.0); }, std::nullopt, 7.0, 2.05},
+        {"clip 2-9 s of a WebM source whose sound stops at 4.05 s",
+         [&] { return clipOf(soundStopsWebm, 2.0, 9.0); }, std::nullopt, 7.0, 2.05},
+        {"clip 5-9 s of a WebM source, past its sound's end",
+         [&] { return clipOf(soundStopsWebm, 5.0, 9.0); }, std::nullopt, 4.0},
+        {"cut plan of a Matroska source across its sound's end",
+         [&] {
+             return cutClipOf(soundStopsMkv, 1.0, 9.0, {{0.5, 2.0}, {2.5, 6.0}});
+         },
+         std::nullopt, 5.0},
+        {"Matroska outro whose sound stops at 1 s of 2",
+         [&] { return withBookends(clip, dir.path(), {}, outroStopsMkv); }, std::nullopt, 5.0},
+        {"WebM outro whose sound stops at 1 s of 2",
+         [&] { return withBookends(clip, dir.path(), {}, outroStopsWebm); }, std::nullopt, 5.0},
+        // A picture that ends before its sound: its last frame is held under the rest.
+        {"clip 0-10 s of 6 frames over 20 s of talk", [&] { return clipOf(sixFrames, 0.0, 10.0); },
+         std::nullopt, 10.0, 10.0},
+        {"clip 5-15 s of 6 frames over 20 s, past the picture's end",
+         [&] { return clipOf(sixFrames, 5.0, 15.0); }, std::nullopt, 10.0, 10.0},
+        {"clip 2-9 s of a picture that stops half-way", [&] { return clipOf(halfWay, 2.0, 9.0); },
+         std::nullopt, 7.0, 7.0},
+        {"cut plan of a picture that stops half-way",
+         [&] {
+             return cutClipOf(halfWay, 2.0, 9.0, {{0.0, 2.0}, {3.0, 6.5}});
+         },
+         std::nullopt, 5.5, 5.5},
+        {"clip 0-10 s of 1 s of picture under 10 s of sound, Matroska",
+         [&] { return clipOf(oneSecond, 0.0, 10.0); }, std::nullopt, 10.0, 10.0},
+        {"outro of 0.2 s of picture with 5 s of sound",
+         [&] { return withBookends(clip, dir.path(), {}, outroBrief); }, std::nullopt, 8.0, 8.0},
+        {"outro whose sound runs 2 s past its picture",
+         [&] { return withBookends(clip, dir.path(), {}, outroRunsOn); }, std::nullopt, 6.0, 6.0},
+        {"intro of 0.2 s of picture with 5 s of sound",
+         [&] { return withBookends(clip, dir.path(), outroBrief, {}); },
+         std::nullopt,
+         8.0,
+         8.0,
+         {{1.0, QColor()}}},
+        // Slides over two minutes of talk: each shown as long as the source shows it.
+        {"master of two slides over 2 minutes, MP4",
+         [&] { return masterOf(slides2Mp4); },
+         std::nullopt,
+         120.0,
+         120.0,
+         {{59.5, red}, {60.5, blue}, {119.5, blue}}},
+        {"master of two slides over 2 minutes, Matroska",
+         [&] { return masterOf(slides2Mkv); },
+         std::nullopt,
+         120.0,
+         120.0,
+         {{59.5, red}, {60.5, blue}, {119.5, blue}}},
+        {"master of three slides over 2 minutes, MP4",
+         [&] { return masterOf(slides3Mp4); },
+         std::nullopt,
+         120.0,
+         120.0,
+         {{39.5, red}, {40.5, blue}, {80.5, green}}},
+        {"master of three slides over 2 minutes, Matroska",
+         [&] { return masterOf(slides3Mkv); },
+         std::nullopt,
+         120.0,
+         120.0,
+         {{39.5, red}, {40.5, blue}, {80.5, green}}},
+        {"clip 50-69.25 s across the change of two slides, MP4",
+         [&] { return clipOf(slides2Mp4, 50.0, 69.25); },
+         std::nullopt,
+         19.25,
+         19.25,
+         {{0.2, red}, {9.5, red}, {10.5, blue}, {19.0, blue}}},
+        {"clip 50-69.25 s across the change of two slides, Matroska",
+         [&] { return clipOf(slides2Mkv, 50.0, 69.25); },
+         std::nullopt,
+         19.25,
+         19.25,
+         {{0.2, red}, {9.5, red}, {10.5, blue}, {19.0, blue}}},
+        {"clip 70-100 s across the second change of three slides, MP4",
+         [&] { return clipOf(slides3Mp4, 70.0, 100.0); },
+         std::nullopt,
+         30.0,
+         30.0,
+         {{0.2, blue}, {9.5, blue}, {10.5, green}, {29.5, green}}},
+        {"clip 30-50 s across the first change of three slides, Matroska",
+         [&] { return clipOf(slides3Mkv, 30.0, 50.0); },
+         std::nullopt,
+         20.0,
+         20.0,
+         {{0.2, red}, {9.5, red}, {10.5, blue}}},
+        {"cut plan across the change of two slides, Matroska",
+         [&] {
+             return cutClipOf(slides2Mkv, 50.0, 70.0, {{1.0, 5.0}, {12.0, 15.0}});
+         },
+         std::nullopt,
+         7.0,
+         7.0,
+         {{3.5, red}, {4.5, blue}}},
+        {"frame grab of two slides at 61 s, Matroska",
+         [&] { return grabOf(slides2Mkv, 61.0); },
+         std::nullopt,
+         0.0,
+         -1.0,
+         {{0.0, blue}}},
+        {"frame grab of two slides at 59 s, Matroska",
+         [&] { return grabOf(slides2Mkv, 59.0); },
+         std::nullopt,
+         0.0,
+         -1.0,
+         {{0.0, red}}},
+        {"frame grab of three slides at 50 s, MP4",
+         [&] { return grabOf(slides3Mp4, 50.0); },
+         std::nullopt,
+         0.0,
+         -1.0,
+         {{0.0, blue}}},
+        // A variable-rate recording's 3-s frame, held to the clip's end.
+        {"clip 1-5 s ending inside a 3-s frame", [&] { return clipOf(pause, 1.0, 5.0); },
+         std::nullopt, 4.0, 4.0},
+        {"clip 4-7 s starting inside a 3-s frame", [&] { return clipOf(pause, 4.0, 7.0); },
+         std::nullopt, 3.0, 3.0},
+        {"cut plan ending inside a 3-s frame",
+         [&] {
+             return cutClipOf(pause, 0.0, 5.0, {{0.5, 2.0}, {2.5, 4.6}});
+         },
+         std::nullopt, 3.6, 3.6},
+        // Files cut off part-way are not held to their plan: still refused.
+        {"clip of a silent source that stopped short",
+         [&] { return clipOf(stoppedSilent, 1.0, 9.0); }, kIncomplete},
+        {"clip of 6 frames over 20 s that stopped short",
+         [&] { return clipOf(stoppedSix, 0.0, 15.0); }, kIncomplete},
+        {"outro of 0.2 s of picture with 5 s of sound that stopped short",
+         [&] { return withBookends(clip, dir.path(), {}, stoppedBrief); }, kIncomplete},
         // The check itself, on what broken renders left, against a 10-s clip's plan.
         {"0.56 s of picture for a 10-s clip",
          [&] {
@@ -301,6 +579,18 @@ TEST(ExportLengthRoads, WholeExportsAreSavedAndBrokenOnesRefused) {
             ASSERT_TRUE(QFileInfo::exists(saved));
             if (row.picture > 0.0) {
                 EXPECT_NEAR(pictureSeconds(saved), row.picture, 0.1);
+            }
+            if (row.sound >= 0.0) {
+                EXPECT_NEAR(soundSeconds(saved), row.sound, 0.15);
+            }
+            for (const auto& [seconds, colour] : row.colours) {
+                const QColor shown = colourAt(saved, seconds);
+                EXPECT_TRUE(shown.isValid()) << "no picture at " << seconds << " s";
+                if (colour.isValid()) {
+                    EXPECT_TRUE(near(shown, colour))
+                        << "at " << seconds << " s: " << shown.name().toStdString() << " where "
+                        << colour.name().toStdString() << " was shown";
+                }
             }
         } catch (const FFmpegError& error) {
             EXPECT_TRUE(row.refused)

@@ -4,6 +4,7 @@
 #include "export/export_logging.h"
 #include "export/output_files.h"
 #include "media/ffmpeg_error.h"
+#include "media/held_picture.h"
 #include "media/media_probes.h"
 #include "render/clip_concatenation.h"
 #include "render/export_failure.h"
@@ -23,26 +24,24 @@ std::optional<QString> bookend(bool enabled, const std::optional<QString>& path)
     return path;
 }
 
-// The joined file as planned. Each part plays after the longer of the
-// picture and the sound before it (a part without sound gets silence as
-// long as it lasts); the last part ends with its picture, where the join
-// stops. The picture is at least the parts' pictures one after the other.
+// The joined file as planned. Each part lasts the longer of its picture,
+// its sound and its own length: its picture is held that long (its last
+// frame over the rest of its sound, unless that rest is only its sound
+// encoder's padding, which the next part still waits for), and a part
+// without sound, or whose sound stops first, gets silence up to its end,
+// except the last part, after which nothing follows its own sound.
 render::ExportFailure::ExpectedLength joinedLength(const QStringList& parts) {
     render::ExportFailure::ExpectedLength expected;
     expected.stretches = static_cast<int>(parts.size());
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const media::MediaInfo info = media::probeMedia(parts[i]);
-        const double picture = info.pictureSeconds();
-        const double sound = info.soundSeconds();
-        const double span = std::max({picture, sound, info.duration});
-        expected.pictureAtLeast += picture;
-        if (i + 1 < parts.size()) {
-            expected.pictureAtMost += span;
-            expected.soundSeconds += span;
-        } else {
-            expected.pictureAtMost += picture;
-            expected.soundSeconds += std::min(picture, sound);
-        }
+        const double span = media::heldSourceEnd(info);
+        const bool last = i + 1 == parts.size();
+        expected.pictureAtLeast += span;
+        expected.pictureAtMost +=
+            last ? span
+                 : std::max({span, info.duration, info.hasAudio ? info.soundSeconds() : 0.0});
+        expected.soundSeconds += last && info.hasAudio ? std::min(info.soundSeconds(), span) : span;
     }
     return expected;
 }

@@ -3,6 +3,7 @@
 #include "media/ffmpeg_arguments.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
+#include "media/held_picture.h"
 #include "media/media_probes.h"
 
 #include <QDir>
@@ -30,22 +31,38 @@ struct ScratchPicture {
     ScratchPicture& operator=(const ScratchPicture&) = delete;
 };
 
-// One picture written by `run` to a scratch file, read back with `format`.
-// A still (one frame over a longer sound) has no frame after its first, so a
-// seek past it finds none: its picture is grabbed from the start instead, as a
-// player shows it.
+// The filters that pick the frame on show at the seek point as every export
+// reads it: a slide shown since long before the seek, the last frame of a
+// picture that ended before its sound. No hold when the file cannot be probed.
+QString shownFrameFilters(const QString& videoPath) {
+    HeldPicture held;
+    try {
+        held = planHeldPicture(probeMedia(videoPath), 0.0, 30.0);
+    } catch (const FFmpegError&) {
+        held = {};
+    }
+    held.rate = 30.0;
+    return heldPictureFilters(held);
+}
+
+// One picture written by `run` to a scratch file, read back with `format`;
+// `run` is handed the seek's input options and the filters that pick the
+// frame shown there. Should the seek find nothing (an index that does not
+// lead back to the picture's only frame), a still's picture is grabbed from
+// the start instead, as a player shows it.
 QImage grabOrHoldStill(const QString& videoPath, double seconds, const char* format,
-                       const std::function<void(const QStringList& seek)>& run,
+                       const std::function<void(const QStringList& seek, const QString&)>& run,
                        const QString& scratch) {
+    const QString shown = shownFrameFilters(videoPath);
     std::exception_ptr failure;
     try {
-        run({"-ss", formatFFmpegTimestamp(seconds)});
+        run(heldPictureSeek(seconds), shown);
     } catch (const FFmpegError&) {
         failure = std::current_exception();
     }
     QImage image(scratch, format);
     if (image.isNull() && seconds > 0.0 && probeIsStillPicture(videoPath)) {
-        run({});
+        run({}, shown);
         image = QImage(scratch, format);
     }
     if (image.isNull() && failure) std::rethrow_exception(failure);
@@ -60,9 +77,9 @@ QImage extractThumbnailFrame(const QString& videoPath, double seconds,
     const ScratchPicture scratch(QStringLiteral("thumb_"), QStringLiteral(".jpg"));
     return grabOrHoldStill(
         videoPath, seconds, nullptr,
-        [&](const QStringList& seek) {
+        [&](const QStringList& seek, const QString& shown) {
             runFFmpeg({QStringLiteral("Grabbing a frame"), {}},
-                      QStringList(seek) << "-i" << videoPath << "-vframes"
+                      QStringList(seek) << "-i" << videoPath << "-vf" << shown << "-vframes"
                                         << "1"
                                         << "-q:v"
                                         << "2"
@@ -80,20 +97,20 @@ QImage extractPreviewFrame(const QString& videoPath, double seconds, int maxHeig
     const QString height = QString::number(std::max(2, maxHeight));
     return grabOrHoldStill(
         videoPath, seconds, "PPM",
-        [&](const QStringList& seek) {
-            runFFmpeg(
-                {QStringLiteral("Grabbing a frame"), {}},
-                QStringList{"-threads", "1"}
-                    << seek << "-i" << videoPath << "-frames:v"
-                    << "1"
-                    << "-vf"
-                    << "scale=w='max(2,trunc(oh*dar/2)*2)':h='min(ih," + height + ")',setsar=1"
-                    << "-c:v"
-                    << "ppm"
-                    << "-update"
-                    << "1"
-                    << "-y" << scratch.path,
-                std::nullopt, {}, token);
+        [&](const QStringList& seek, const QString& shown) {
+            runFFmpeg({QStringLiteral("Grabbing a frame"), {}},
+                      QStringList{"-threads", "1"}
+                          << seek << "-i" << videoPath << "-frames:v"
+                          << "1"
+                          << "-vf"
+                          << shown + ",scale=w='max(2,trunc(oh*dar/2)*2)':h='min(ih," + height +
+                                 ")',setsar=1"
+                          << "-c:v"
+                          << "ppm"
+                          << "-update"
+                          << "1"
+                          << "-y" << scratch.path,
+                      std::nullopt, {}, token);
         },
         scratch.path);
 }

@@ -51,9 +51,10 @@ double seconds(const QJsonValue& value) {
     return ok && std::isfinite(number) && number > 0 ? number : 0.0;
 }
 
-// A stream's own length: Matroska states it only in the "DURATION" tag its
-// muxer writes ("00:00:03.040000000"), ffprobe's "duration" being the
-// file's there; elsewhere the stream's "duration". 0 when neither says.
+// A stream's own length, picture or sound: Matroska and WebM state it only
+// in the "DURATION" tag their muxer writes ("00:00:03.040000000"), ffprobe's
+// "duration" being the file's there or absent; elsewhere the stream's
+// "duration". 0 when neither says.
 double streamSeconds(const QJsonObject& stream) {
     const QString tag = stream.value(QStringLiteral("tags"))
                             .toObject()
@@ -181,7 +182,7 @@ std::optional<MediaInfo> parseMediaInfo(const QByteArray& ffprobeJson) {
             audioSeen = true;
             info.hasAudio = true;
             info.audioCodec = stream.value(QStringLiteral("codec_name")).toString();
-            info.audioDuration = seconds(stream.value(QStringLiteral("duration")));
+            info.audioDuration = streamSeconds(stream);
             info.audioSampleRate = stream.value(QStringLiteral("sample_rate")).toString().toInt();
             info.audioChannels = stream.value(QStringLiteral("channels")).toInt();
         }

@@ -258,6 +258,21 @@ TEST(MediaProbes, ReadsTheProbeAnswer) {
     matroska.audioCodec = "aac";
     matroska.videoDuration = 0.063;
     matroska.audioDuration = 20.023;
+    // WebM: the sound stops at 4.051 s of a 10-s file, and says so only in
+    // its tag.
+    MediaInfo webm;
+    webm.duration = 10.0;
+    webm.hasVideo = true;
+    webm.hasAudio = true;
+    webm.width = 160;
+    webm.height = 90;
+    webm.frameRate = 15.0;
+    webm.videoCodec = "vp9";
+    webm.audioCodec = "opus";
+    webm.videoDuration = 10.0;
+    webm.audioDuration = 4.051;
+    webm.audioSampleRate = 48000;
+    webm.audioChannels = 1;
     // A variable-rate phone recording whose nominal rate is its time base.
     MediaInfo phone;
     phone.duration = 4.4;
@@ -295,6 +310,13 @@ TEST(MediaProbes, ReadsTheProbeAnswer) {
              {"codec_type":"audio","codec_name":"aac","duration":"20.023000",
               "tags":{"DURATION":"00:00:20.023000000"}}]})",
          matroska},
+        {"WebM sound that stops early, its length in its tag",
+         R"({"format":{"duration":"10.000000"},"streams":[
+             {"codec_type":"video","codec_name":"vp9","width":160,"height":90,
+              "r_frame_rate":"15/1","tags":{"DURATION":"00:00:10.000000000"}},
+             {"codec_type":"audio","codec_name":"opus","sample_rate":"48000","channels":1,
+              "tags":{"DURATION":"00:00:04.051000000"}}]})",
+         webm},
         {"a time base of 90000 as the nominal rate: the average rate",
          R"({"format":{"duration":"4.4"},"streams":[
              {"codec_type":"video","codec_name":"h264","width":1920,"height":1080,

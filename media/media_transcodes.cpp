@@ -203,8 +203,14 @@ QStringList cfrMasterEncodeArguments(const QString& sourcePath, const QString& o
                                      int targetRate, const EncoderProfile& profile) {
     QStringList args = profile.deviceArguments;
     args << "-i" << sourcePath << pictureAndSoundMaps() << profile.codecArguments;
-    if (!profile.uploadFilter.isEmpty()) args << "-vf" << profile.uploadFilter;
-    args << "-fps_mode"
+    // The frames onto the rate by their own times (fps), each shown until the
+    // next one's: a slide lasts as long as the source shows it and the master
+    // as long as the source, where the muxer's own duplication goes by the
+    // frames' stated durations (a slideshow of three frames came out half as
+    // long again as its source).
+    QString filters = QStringLiteral("fps=%1").arg(targetRate);
+    if (!profile.uploadFilter.isEmpty()) filters += ',' + profile.uploadFilter;
+    args << "-vf" << filters << "-fps_mode"
          << "cfr"
          << "-r" << QString::number(targetRate) << "-c:a"
          << "copy"

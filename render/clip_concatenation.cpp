@@ -4,6 +4,7 @@
 #include "media/encoder_profile.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
+#include "media/held_picture.h"
 #include "media/media_logging.h"
 #include "media/media_probes.h"
 
@@ -71,13 +72,32 @@ void concatenateClips(const std::optional<QString>& intro, const QString& main,
     QString concatInputs;
     for (int i = 0; i < inputs.size(); ++i) {
         args << "-i" << inputs[i];
+        // Each part's picture lasts as long as the part: where its picture
+        // ends before its sound (an outro's music running on), its last
+        // frame is held for the rest.
+        media::HeldPicture held;
+        held.rate = fps;
+        try {
+            held = media::planHeldPicture(media::probeMedia(inputs[i]), 0.0, fps);
+        } catch (const FFmpegError& error) {
+            qCWarning(lcFFmpeg).noquote()
+                << "[FFmpeg] Length probe failed for" << inputs[i] << ":" << error.userMessage();
+        }
+        if (held.holdSeconds > 0.0) {
+            qCInfo(lcFFmpeg).noquote()
+                << QStringLiteral(
+                       "[FFmpeg] Joined part %1 ends its picture before its sound: its "
+                       "last frame is held for %2s")
+                       .arg(i)
+                       .arg(core::fixed(held.holdSeconds, 3));
+        }
         parts << QStringLiteral(
-                     "[%1:v]scale=%2:%3:force_original_aspect_ratio=decrease,pad=%2:%3:(ow-iw)/"
-                     "2:(oh-ih)/2,setsar=1,fps=%4,format=yuv420p[bv%1]")
+                     "[%1:v]%5,scale=%2:%3:force_original_aspect_ratio=decrease,pad=%2:%3:(ow-iw)/"
+                     "2:(oh-ih)/2,setsar=1,format=yuv420p[bv%1]")
                      .arg(i)
                      .arg(size.width)
                      .arg(size.height)
-                     .arg(fps);
+                     .arg(media::heldPictureFilters(held));
         if (probeHasAudioStream(inputs[i])) {
             parts << QStringLiteral(
                          "[%1:a]aformat=sample_fmts=fltp:sample_rates=48000:channel_layouts=stereo,"

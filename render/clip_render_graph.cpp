@@ -157,6 +157,16 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
                                  const EncoderProfile& profile) {
     QStringList& chains = graph.chains;
     QString& label = graph.videoLabel;
+    // Input 0's picture and sound, read from the seek point by the one rule
+    // every export reads a source with.
+    chains.replaceInStrings(QStringLiteral("[0:v]"), QStringLiteral("[vsrc]"));
+    QStringList read{QStringLiteral("[0:v]") + media::heldPictureFilters(g.picture) +
+                     QStringLiteral("[vsrc]")};
+    if (g.hasAudio) {
+        chains.replaceInStrings(media::soundTrackInput(), QStringLiteral("[asrc]"));
+        read << media::soundTrackInput() + media::seekedSoundFilters() + QStringLiteral("[asrc]");
+    }
+    chains = read + chains;
     const int n = static_cast<int>(o.backdrops.size());
 
     // Caption backdrops: inputs 1...n.
@@ -234,9 +244,8 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
         graphText += ';';
         graphText += (g.useJumpCuts || g.timelineReframe)
                          ? QStringLiteral("[acat]asetpts=PTS-STARTPTS[aout]")
-                         : media::soundTrackInput() +
-                               QStringLiteral("atrim=duration=%1,asetpts=PTS-STARTPTS[aout]")
-                                   .arg(g.durationText);
+                         : QStringLiteral("[asrc]atrim=duration=%1,asetpts=PTS-STARTPTS[aout]")
+                               .arg(g.durationText);
     }
     RenderCommand command;
     command.loggedGraph = graphText;
@@ -276,9 +285,8 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
     const double range = std::max(request.endTime - request.startTime, 0.1);
     QStringList& a = command.arguments;
     a << "-hide_banner"
-      << "-y"
-      << "-accurate_seek" << profile.deviceArguments;
-    if (request.startTime > 0.01) a << "-ss" << formatFFmpegTimestamp(request.startTime);
+      << "-y" << profile.deviceArguments;
+    if (request.startTime > 0.01) a << media::heldPictureSeek(request.startTime);
     a << "-i" << request.sourcePath;
     a << "-t" << formatFFmpegTimestamp(range) << "-avoid_negative_ts"
       << "make_zero";
@@ -295,24 +303,6 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
           << "-t" << formatFFmpegTimestamp(range) << "-i" << *o.glowPath;
     }
     for (const auto& w : o.watermarks) a << "-i" << w.imagePath;
-    if (g.heldPictureSeconds > 0.0) {
-        // Every chain that takes the picture of input 0 takes the held still.
-        const int heldInput = firstWatermarkInput + static_cast<int>(o.watermarks.size());
-        // Its first frame alone, repeated at a rate of its own: a picture
-        // of a few frames, or of one frame timed to last, would otherwise
-        // pass through as it is timed.
-        const QString held =
-            QStringLiteral(
-                "[%1:v]trim=end_frame=1,setpts=PTS-STARTPTS,fps=%3,tpad=stop_mode=clone:"
-                "stop_duration=%2,trim=duration=%2,setpts=PTS-STARTPTS[vheld];")
-                .arg(heldInput)
-                .arg(core::fixed(g.heldPictureSeconds, 6))
-                .arg(core::shortest(g.heldPictureRate >= 1.0 ? g.heldPictureRate : 30.0));
-        graphText = held + QString(graphText).replace(QLatin1String("[0:v]"), "[vheld]");
-        command.loggedGraph =
-            held + QString(command.loggedGraph).replace(QLatin1String("[0:v]"), "[vheld]");
-        a << "-i" << request.sourcePath;
-    }
     a << "-filter_complex" << graphText << "-map" << mapped;
     if (g.hasAudio)
         a << "-map"

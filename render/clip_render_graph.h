@@ -3,6 +3,7 @@
 #include "captions/caption_backdrop_renderer.h"
 #include "captions/emoji_overlay_images.h"
 #include "media/encoder_profile.h"
+#include "media/held_picture.h"
 #include "media/media_probes.h"
 #include "render/clip_render_request.h"
 #include "render/revolving_border_render_service.h"
@@ -30,14 +31,10 @@ struct RenderGeometry {
     treatments::ExportWindows keptWindows;
     bool timelineReframe = false;
     bool useJumpCuts = false;
-    // A source whose picture is one still: it is read from an input of its
-    // own, unseeked (a seek past its only frame finds none), and held this
-    // many seconds, the clip's range as far as the source lasts; 0 for a
-    // moving picture.
-    double heldPictureSeconds = 0.0;
-    // The rate the held still is repeated at: its own can be a frame per
-    // minute (a slide made to last as long as the talk over it).
-    double heldPictureRate = 30.0;
+    // How the source's picture is read (media/held_picture.h): every chain
+    // that takes input 0's picture takes it through this plan, and input 0
+    // is seeked so as to keep the frame on show at the clip's start.
+    media::HeldPicture picture;
 };
 
 RenderGeometry planRenderGeometry(const ClipRenderRequest& request, media::VideoSize source,

@@ -173,34 +173,36 @@ void prepareBorder(const ClipRenderRequest& request, const RenderGeometry& g, co
         o.borderLine = BorderLine{border.scaledWidth(g.outH), borderFilterColor(border.colorHex)};
 }
 
-// The source rates a held still keeps; outside them it is held at 30.
-constexpr double kSlowestHeldRate = 10.0;
-constexpr double kFastestHeldRate = 120.0;
-
-// Where the source's picture, its whole length and its sound end, in
-// seconds from the clip's start; 0 for what it does not have or say. A
-// still's picture is held as long as the source lasts.
+// Where the source's picture as the export reads it (held as long as the
+// source lasts) and its sound end, in seconds from the clip's start; 0 for
+// what it does not have or say.
 struct SourceEnds {
     double picture = 0.0;
-    double source = 0.0;
+    double source = 0.0;  // the file's own length, at least the picture's
     double sound = 0.0;
 };
 
-SourceEnds sourceEnds(const ClipRenderRequest& request, bool heldStill) {
+SourceEnds sourceEnds(const ClipRenderRequest& request,
+                      const std::optional<media::MediaInfo>& info) {
     SourceEnds ends;
+    if (!info) return ends;
+    const auto fromStart = [&](double end) {
+        return end > 0.0 ? std::max(end - request.startTime, 0.0) : 0.0;
+    };
+    ends.picture = fromStart(media::heldSourceEnd(*info));
+    ends.source = std::max(ends.picture, fromStart(info->duration));
+    if (info->hasAudio) ends.sound = fromStart(info->soundSeconds());
+    return ends;
+}
+
+std::optional<media::MediaInfo> probedSource(const ClipRenderRequest& request) {
     try {
-        const media::MediaInfo info = media::probeMedia(request.sourcePath);
-        const auto fromStart = [&](double end) {
-            return end > 0.0 ? std::max(end - request.startTime, 0.0) : 0.0;
-        };
-        ends.source = fromStart(info.duration);
-        ends.picture = fromStart(heldStill ? info.duration : info.pictureSeconds());
-        if (info.hasAudio) ends.sound = fromStart(info.soundSeconds());
+        return media::probeMedia(request.sourcePath);
     } catch (const FFmpegError& error) {
         qCWarning(lcFFmpeg).noquote()
             << "[FFmpeg] Source length unknown, checking the clip's own: " + error.userMessage();
     }
-    return ends;
+    return std::nullopt;
 }
 
 // The stretches of the clip's time line its picture plays, joined end to
@@ -222,13 +224,16 @@ std::vector<std::pair<double, double>> playedStretches(const RenderGeometry& g,
     return stretches;
 }
 
-// The finished clip as planned: its stretches as far as the source has
-// picture (at least) or lasts (at most), and its sound where the source has
-// sound. A source whose length is unknown is taken to last the whole clip.
+// The finished clip as planned: its stretches as far as the source lasts
+// (its picture held to the end of the longer of its picture and its sound;
+// at most to the file's end, which a sound's padding can set a little
+// later), and its sound where the source has sound. A source whose length is
+// unknown is taken to last the whole clip.
 ExportFailure::ExpectedLength expectedLength(const ClipRenderRequest& request,
-                                             const RenderGeometry& g, bool heldStill) {
-    const SourceEnds ends = sourceEnds(request, heldStill);
-    const bool known = ends.source > 0.0 || ends.picture > 0.0;
+                                             const RenderGeometry& g,
+                                             const std::optional<media::MediaInfo>& info) {
+    const SourceEnds ends = sourceEnds(request, info);
+    const bool known = ends.picture > 0.0;
     const auto within = [](const std::pair<double, double>& stretch, double end) {
         return std::max(std::min(stretch.second, end) - stretch.first, 0.0);
     };
@@ -239,8 +244,7 @@ ExportFailure::ExpectedLength expectedLength(const ClipRenderRequest& request,
     for (const auto& stretch : stretches) {
         const double whole = stretch.second - stretch.first;
         expected.pictureAtLeast += known ? within(stretch, ends.picture) : whole;
-        expected.pictureAtMost +=
-            known ? within(stretch, std::max(ends.source, ends.picture)) : whole;
+        expected.pictureAtMost += known ? within(stretch, ends.source) : whole;
         if (g.hasAudio) expected.soundSeconds += known ? within(stretch, ends.sound) : whole;
     }
     return expected;
@@ -254,21 +258,18 @@ ExportFailure::ExpectedLength renderPicture(const ClipRenderRequest& request,
     const VideoSize source = probeVideoSize(request.sourcePath);
     const bool hasAudio = probeHasAudioStream(request.sourcePath);
     RenderGeometry g = planRenderGeometry(request, source, hasAudio);
-    if (media::probeIsStillPicture(request.sourcePath)) {
-        const SourceEnds ends = sourceEnds(request, /*heldStill=*/true);
-        const double range = std::max(request.endTime - request.startTime, 0.1);
-        g.heldPictureSeconds =
-            std::max(ends.source > 0.0 ? std::min(range, ends.source) : range, 0.1);
-        // The export's rate, else the source's where it is a camera's; a
-        // slide's own (one frame in 20 s) would make a clip of no frames.
-        const double sourceRate = media::probeFrameRate(request.sourcePath);
-        g.heldPictureRate = request.settings.frameRate > 0 ? request.settings.frameRate
-                            : sourceRate >= kSlowestHeldRate && sourceRate <= kFastestHeldRate
-                                ? sourceRate
-                                : 30.0;
+    const std::optional<media::MediaInfo> info = probedSource(request);
+    if (info) {
+        g.picture = media::planHeldPicture(*info, request.endTime, request.settings.frameRate);
+    } else {
+        g.picture.rate = request.settings.frameRate > 0 ? request.settings.frameRate : 30.0;
+    }
+    if (g.picture.holdSeconds > 0.0) {
         qCInfo(lcFFmpeg).noquote()
-            << QStringLiteral("[FFmpeg] The source's picture is one still: held for %1s")
-                   .arg(core::fixed(g.heldPictureSeconds, 2));
+            << QStringLiteral(
+                   "[FFmpeg] The source's picture ends before its sound: its last "
+                   "frame is held for %1s")
+                   .arg(core::fixed(g.picture.holdSeconds, 2));
     }
     RenderGraph graph = buildLayoutStage(request, g);
     if (g.useJumpCuts) {
@@ -349,7 +350,7 @@ ExportFailure::ExpectedLength renderPicture(const ClipRenderRequest& request,
                    .arg(request.keepSegments->size())
                    .arg(core::fixed(g.clipDuration, 3), core::fixed(probed, 3));
     }
-    return expectedLength(request, g, g.heldPictureSeconds > 0.0);
+    return expectedLength(request, g, info);
 }
 
 void renderAndMix(const ClipRenderRequest& request, const core::ProgressCallback& progress,

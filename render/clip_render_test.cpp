@@ -85,7 +85,7 @@ TEST(ClipRenderGraph, SingleCropWorkedExample) {
     QStringList expected{
         "-hide_banner",
         "-y",
-        "-accurate_seek",
+        "-noaccurate_seek",
         "-ss",
         "00:00:12.500",
         "-i",
@@ -95,8 +95,10 @@ TEST(ClipRenderGraph, SingleCropWorkedExample) {
         "-avoid_negative_ts",
         "make_zero",
         "-filter_complex",
-        "[0:v]trim=duration=30.000000,setpts=PTS-STARTPTS,crop=607:1080:576:0,scale=1080:1920:"
-        "flags=lanczos[vid];[vid]format=yuv420p[outv];[0:a]atrim=duration=30.000000,asetpts="
+        "[0:v]fps=30:round=down,trim=start=0,setpts=PTS-STARTPTS[vsrc];"
+        "[0:a]atrim=start=0,asetpts=PTS-STARTPTS[asrc];"
+        "[vsrc]trim=duration=30.000000,setpts=PTS-STARTPTS,crop=607:1080:576:0,scale=1080:1920:"
+        "flags=lanczos[vid];[vid]format=yuv420p[outv];[asrc]atrim=duration=30.000000,asetpts="
         "PTS-STARTPTS[aout]",
         "-map",
         "[outv]",
@@ -164,38 +166,58 @@ TEST(ClipRenderGraph, OverlayInputsAreNumberedInOrder) {
     EXPECT_EQ(args.mid(args.indexOf("-vsync"), 4), (QStringList{"-vsync", "cfr", "-r", "30"}));
 }
 
-// A still source: its picture comes from an unseeked input of its own, held
-// for the clip, in place of input 0's in every chain.
-TEST(ClipRenderGraph, AStillIsHeldFromAnInputOfItsOwn) {
-    ClipRenderRequest request = workedExample();
-    RenderGeometry g = planRenderGeometry(request, {1920, 1080}, true);
-    g.heldPictureSeconds = 30.0;
-    RenderOverlays o;
-    brandkit::WatermarkConfig logo;
-    logo.imagePath = "/t/logo.png";
-    o.watermarks = {logo};
-    const RenderCommand command =
-        buildRenderCommand(request, g, buildLayoutStage(request, g), o,
-                           softwareEncoderProfile(VideoCodec::h264, EncodePurpose::high));
-    const QStringList& args = command.arguments;
-    QStringList inputs;
-    for (int i = 0; i + 1 < args.size(); ++i) {
-        if (args[i] == "-i") inputs << args[i + 1];
+// Every layout reads input 0 once, through the held-picture rule: the seek
+// keeps the frame on show at the clip's start, the picture is repeated at an
+// even rate from its frames' own times and its last frame held where the plan
+// says, and the sound starts at the same point. One input, whatever the
+// source (a still, a slideshow, a picture that ends before its sound).
+TEST(ClipRenderGraph, EveryLayoutReadsTheSourceThroughTheHeldPicture) {
+    ClipRenderRequest jumpCuts = workedExample();
+    jumpCuts.keepSegments = KeepSegments{{0.0, 4.0}, {6.0, 12.0}};
+    ClipRenderRequest split = workedExample();
+    split.splitLayout = SplitLayout{};
+    const struct {
+        const char* name;
+        ClipRenderRequest request;
+        bool sound;
+    } cases[] = {
+        {"single crop", workedExample(), true},
+        {"jump cuts", jumpCuts, true},
+        {"jump cuts, no sound", jumpCuts, false},
+        {"split layout", split, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderGeometry g = planRenderGeometry(c.request, {1920, 1080}, c.sound);
+        g.picture = {30000.0 / 1001.0, 17.5};
+        RenderOverlays o;
+        brandkit::WatermarkConfig logo;
+        logo.imagePath = "/t/logo.png";
+        o.watermarks = {logo};
+        const RenderCommand command =
+            buildRenderCommand(c.request, g, buildLayoutStage(c.request, g), o,
+                               softwareEncoderProfile(VideoCodec::h264, EncodePurpose::high));
+        const QStringList& args = command.arguments;
+        QStringList inputs;
+        for (int i = 0; i + 1 < args.size(); ++i) {
+            if (args[i] == "-i") inputs << args[i + 1];
+        }
+        EXPECT_EQ(inputs, (QStringList{"/media/source.mp4", "/t/logo.png"}));
+        EXPECT_EQ(args.mid(args.indexOf("-noaccurate_seek"), 4),
+                  (QStringList{"-noaccurate_seek", "-ss", "00:00:12.500", "-i"}));
+        EXPECT_FALSE(args.contains("-accurate_seek"));
+        const QString graph = args[args.indexOf("-filter_complex") + 1];
+        EXPECT_TRUE(
+            graph.startsWith("[0:v]fps=30000/1001:round=down,tpad=stop_mode=clone:stop_duration="
+                             "17.500000,trim=start=0,setpts=PTS-STARTPTS[vsrc];"))
+            << graph.toStdString();
+        EXPECT_EQ(graph.count("[0:v]"), 1);
+        EXPECT_EQ(graph.count("[vsrc]"), 2);
+        EXPECT_EQ(graph.count("[0:a]"), c.sound ? 1 : 0);
+        EXPECT_EQ(graph.contains("[0:a]atrim=start=0,asetpts=PTS-STARTPTS[asrc];"), c.sound);
+        EXPECT_EQ(graph.count("[asrc]"), c.sound ? 2 : 0);
+        EXPECT_EQ(command.loggedGraph.count("[0:v]"), 1);
     }
-    EXPECT_EQ(inputs, (QStringList{"/media/source.mp4", "/t/logo.png", "/media/source.mp4"}));
-    // The seek belongs to input 0 (the sound) alone.
-    EXPECT_EQ(args.lastIndexOf("-ss"), args.indexOf("-ss"));
-    EXPECT_LT(args.indexOf("-ss"), args.indexOf("-i"));
-    const QString graph = args[args.indexOf("-filter_complex") + 1];
-    EXPECT_TRUE(
-        graph.startsWith("[2:v]trim=end_frame=1,setpts=PTS-STARTPTS,fps=30,"
-                         "tpad=stop_mode=clone:stop_duration=30.000000,"
-                         "trim=duration=30.000000,setpts=PTS-STARTPTS[vheld];"
-                         "[vheld]trim=duration=30.000000,"))
-        << graph.toStdString();
-    EXPECT_FALSE(graph.contains("[0:v]"));
-    EXPECT_TRUE(graph.contains("[0:a]atrim=duration=30.000000"));
-    EXPECT_FALSE(command.loggedGraph.contains("[0:v]"));
 }
 
 // The caption burn-in chain: libass gets the brand fonts folder when there is
@@ -223,9 +245,9 @@ TEST(ClipRenderGraph, CaptionChainNamesTheFontsFolder) {
         const RenderCommand command =
             buildRenderCommand(request, g, buildLayoutStage(request, g), o,
                                softwareEncoderProfile(VideoCodec::h264, EncodePurpose::high));
-        const QStringList chains = command.loggedGraph.split(';');
-        ASSERT_GE(chains.size(), 2);
-        EXPECT_EQ(chains[1], c.chain);
+        const QStringList chains = command.loggedGraph.split(';').filter("ass=filename=");
+        ASSERT_EQ(chains.size(), 1);
+        EXPECT_EQ(chains[0], c.chain);
     }
 }
 
@@ -627,8 +649,9 @@ TEST(ClipRender, AStillOverLongerSoundIsHeldForTheClip) {
 }
 
 // A moving picture that ends before its sound (a recording whose sound runs
-// on): a clip to the sound's end stops with the picture, a whole export.
-TEST(ClipRender, AClipPastThePicturesEndStopsWithIt) {
+// on): a clip to the sound's end holds the picture's last frame under the
+// rest of the sound, a whole export as long as its sound.
+TEST(ClipRender, AClipPastThePicturesEndHoldsItsLastFrame) {
     QTemporaryDir dir;
     const QString source = fx::makeVideoWithShortSound(dir.filePath("src.mp4"), 3.0, 4.0);
     ASSERT_FALSE(source.isEmpty());
@@ -636,7 +659,24 @@ TEST(ClipRender, AClipPastThePicturesEndStopsWithIt) {
     request.startTime = 1.0;
     request.endTime = 4.0;
     exportClip(request);
-    EXPECT_NEAR(probeMedia(request.outputPath).videoDuration, 2.0, 0.05);
+    EXPECT_NEAR(probeMedia(request.outputPath).videoDuration, 3.0, 0.05);
+    // The picture's own 2 s move; its last frame stays for the third.
+    const auto difference = [&](double a, double b) {
+        const QImage p = fx::grabFrame(request.outputPath, a);
+        const QImage q = fx::grabFrame(request.outputPath, b);
+        EXPECT_FALSE(p.isNull() || q.isNull() || p.size() != q.size());
+        if (p.isNull() || q.isNull() || p.size() != q.size()) return 0.0;
+        double sum = 0;
+        for (int y = 0; y < p.height(); ++y)
+            for (int x = 0; x < p.width(); ++x) {
+                const QColor c = p.pixelColor(x, y), d = q.pixelColor(x, y);
+                sum += std::abs(c.red() - d.red()) + std::abs(c.green() - d.green()) +
+                       std::abs(c.blue() - d.blue());
+            }
+        return sum / (3.0 * p.width() * p.height());
+    };
+    EXPECT_GT(difference(0.5, 1.5), 5.0);
+    EXPECT_LT(difference(2.2, 2.9), 2.0);
 }
 
 // libass reads every file of the fonts folder it is given; a FIFO in the
