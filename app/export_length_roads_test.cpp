@@ -408,6 +408,8 @@ TEST(ExportLengthRoads, WholeExportsAreSavedAndBrokenOnesRefused) {
         {"montage, 2 hard cuts, 25 fps", [&] { return montageOf(at25, out(), 2, 1.37, {}); }},
         {"montage, 10 hard cuts, 25 fps, song",
          [&] { return montageOf(at25, out(), 10, 1.37, song); }},
+        {"montage of a variable-rate source, a segment inside its 3-s frame",
+         [&] { return montageOf(pause, out(), 3, 2.0, {}); }, std::nullopt, 6.0},
         {"montage of a source that stopped short",
          [&] { return montageOf(stopped, out(), 4, 2.0, {}); }, kIncomplete},
         // The outro's sound runs past its picture.

@@ -26,18 +26,21 @@ std::optional<QString> bookend(bool enabled, const std::optional<QString>& path)
 
 // The joined file as planned. Each part lasts the longer of its picture,
 // its sound and its own length: its picture is held that long (its last
-// frame over the rest of its sound), and a part without sound, or whose
-// sound stops first, gets silence up to its end, except the last part,
-// after which nothing follows its own sound.
+// frame over the rest of its sound, unless that rest is only its sound
+// encoder's padding, which the next part still waits for), and a part
+// without sound, or whose sound stops first, gets silence up to its end,
+// except the last part, after which nothing follows its own sound.
 render::ExportFailure::ExpectedLength joinedLength(const QStringList& parts) {
     render::ExportFailure::ExpectedLength expected;
     expected.stretches = static_cast<int>(parts.size());
     for (qsizetype i = 0; i < parts.size(); ++i) {
         const media::MediaInfo info = media::probeMedia(parts[i]);
         const double span = media::heldSourceEnd(info);
-        expected.pictureAtLeast += span;
-        expected.pictureAtMost += span;
         const bool last = i + 1 == parts.size();
+        expected.pictureAtLeast += span;
+        expected.pictureAtMost +=
+            last ? span
+                 : std::max({span, info.duration, info.hasAudio ? info.soundSeconds() : 0.0});
         expected.soundSeconds += last && info.hasAudio ? std::min(info.soundSeconds(), span) : span;
     }
     return expected;

@@ -58,7 +58,11 @@ QStringList heldPictureSeek(double start) {
 }
 
 QString heldPictureFilters(const HeldPicture& plan) {
-    QString filters = QStringLiteral("fps=") + pictureRateText(plan.rate);
+    // Each tick takes the frame that starts within it, else the one still
+    // on show: a moving picture keeps the frames an exact seek would begin
+    // with, a slide or a pause fills every tick until the next frame.
+    QString filters =
+        QStringLiteral("fps=") + pictureRateText(plan.rate) + QStringLiteral(":round=down");
     if (plan.holdSeconds > 0.0) {
         filters += QStringLiteral(",tpad=stop_mode=clone:stop_duration=") +
                    core::fixed(plan.holdSeconds, 6);

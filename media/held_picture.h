@@ -15,8 +15,11 @@
 //    recording's pause), where ffmpeg's exact seek would drop it and begin
 //    with the next frame, seconds later;
 //  - heldPictureFilters() show each frame until the next frame's own time,
-//    repeated at one even rate, hold the last frame for `holdSeconds` past
-//    the picture's end, and begin the picture at the seek point;
+//    repeated at one even rate (each tick takes the frame that starts within
+//    it, else the one still on show, so a moving picture keeps the very
+//    frames an exact seek begins with), hold the last frame for
+//    `holdSeconds` past the picture's end, and begin the picture at the seek
+//    point;
 //  - seekedSoundFilters() begin the sound at that same point.
 //
 // The hold is planned from what the probe says of the source: where its
@@ -55,7 +58,8 @@ QStringList heldPictureSeek(double start);
 
 // The filters, without labels, that make an input's picture read with
 // heldPictureSeek() into the picture from the seek point on:
-// "fps=R[,tpad=stop_mode=clone:stop_duration=H],trim=start=0,setpts=PTS-STARTPTS".
+// "fps=R:round=down[,tpad=stop_mode=clone:stop_duration=H],trim=start=0,
+// setpts=PTS-STARTPTS".
 // A caller cuts it to its length after them (trim=duration=…).
 QString heldPictureFilters(const HeldPicture& plan);
 

@@ -53,9 +53,10 @@ TEST(HeldPicture, TheLastFrameIsHeldAsLongAsTheSourceLasts) {
 TEST(HeldPicture, FfmpegIsHandedTheSeekThatKeepsTheShownFrame) {
     EXPECT_EQ(heldPictureSeek(0.0), QStringList{});
     EXPECT_EQ(heldPictureSeek(62.25), (QStringList{"-noaccurate_seek", "-ss", "00:01:02.250"}));
-    EXPECT_EQ(heldPictureFilters({30.0, 0.0}), "fps=30,trim=start=0,setpts=PTS-STARTPTS");
+    EXPECT_EQ(heldPictureFilters({30.0, 0.0}),
+              "fps=30:round=down,trim=start=0,setpts=PTS-STARTPTS");
     EXPECT_EQ(heldPictureFilters({24000.0 / 1001, 4.8}),
-              "fps=24000/1001,tpad=stop_mode=clone:stop_duration=4.800000,trim=start=0,"
+              "fps=24000/1001:round=down,tpad=stop_mode=clone:stop_duration=4.800000,trim=start=0,"
               "setpts=PTS-STARTPTS");
     EXPECT_EQ(seekedSoundFilters(), "atrim=start=0,asetpts=PTS-STARTPTS");
     const struct {

@@ -178,6 +178,7 @@ void prepareBorder(const ClipRenderRequest& request, const RenderGeometry& g, co
 // what it does not have or say.
 struct SourceEnds {
     double picture = 0.0;
+    double source = 0.0;  // the file's own length, at least the picture's
     double sound = 0.0;
 };
 
@@ -189,6 +190,7 @@ SourceEnds sourceEnds(const ClipRenderRequest& request,
         return end > 0.0 ? std::max(end - request.startTime, 0.0) : 0.0;
     };
     ends.picture = fromStart(media::heldSourceEnd(*info));
+    ends.source = std::max(ends.picture, fromStart(info->duration));
     if (info->hasAudio) ends.sound = fromStart(info->soundSeconds());
     return ends;
 }
@@ -223,9 +225,10 @@ std::vector<std::pair<double, double>> playedStretches(const RenderGeometry& g,
 }
 
 // The finished clip as planned: its stretches as far as the source lasts
-// (its picture held to the end of the longer of its picture and its sound),
-// and its sound where the source has sound. A source whose length is unknown
-// is taken to last the whole clip.
+// (its picture held to the end of the longer of its picture and its sound;
+// at most to the file's end, which a sound's padding can set a little
+// later), and its sound where the source has sound. A source whose length is
+// unknown is taken to last the whole clip.
 ExportFailure::ExpectedLength expectedLength(const ClipRenderRequest& request,
                                              const RenderGeometry& g,
                                              const std::optional<media::MediaInfo>& info) {
@@ -241,7 +244,7 @@ ExportFailure::ExpectedLength expectedLength(const ClipRenderRequest& request,
     for (const auto& stretch : stretches) {
         const double whole = stretch.second - stretch.first;
         expected.pictureAtLeast += known ? within(stretch, ends.picture) : whole;
-        expected.pictureAtMost += known ? within(stretch, ends.picture) : whole;
+        expected.pictureAtMost += known ? within(stretch, ends.source) : whole;
         if (g.hasAudio) expected.soundSeconds += known ? within(stretch, ends.sound) : whole;
     }
     return expected;

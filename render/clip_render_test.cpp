@@ -95,7 +95,7 @@ TEST(ClipRenderGraph, SingleCropWorkedExample) {
         "-avoid_negative_ts",
         "make_zero",
         "-filter_complex",
-        "[0:v]fps=30,trim=start=0,setpts=PTS-STARTPTS[vsrc];"
+        "[0:v]fps=30:round=down,trim=start=0,setpts=PTS-STARTPTS[vsrc];"
         "[0:a]atrim=start=0,asetpts=PTS-STARTPTS[asrc];"
         "[vsrc]trim=duration=30.000000,setpts=PTS-STARTPTS,crop=607:1080:576:0,scale=1080:1920:"
         "flags=lanczos[vid];[vid]format=yuv420p[outv];[asrc]atrim=duration=30.000000,asetpts="
@@ -208,7 +208,7 @@ TEST(ClipRenderGraph, EveryLayoutReadsTheSourceThroughTheHeldPicture) {
         EXPECT_FALSE(args.contains("-accurate_seek"));
         const QString graph = args[args.indexOf("-filter_complex") + 1];
         EXPECT_TRUE(
-            graph.startsWith("[0:v]fps=30000/1001,tpad=stop_mode=clone:stop_duration="
+            graph.startsWith("[0:v]fps=30000/1001:round=down,tpad=stop_mode=clone:stop_duration="
                              "17.500000,trim=start=0,setpts=PTS-STARTPTS[vsrc];"))
             << graph.toStdString();
         EXPECT_EQ(graph.count("[0:v]"), 1);

@@ -25,8 +25,9 @@ void refuseUnusableImages(const QStringList& images);
 
 // What a finished export should hold, as the road that made it planned it.
 // Its picture lasts between `pictureAtLeast` and `pictureAtMost` seconds (a
-// clip at the end of a source whose sound outlasts its picture may stop at
-// either end), give or take a frame for each of the `stretches` joined end
+// clip at the end of a source may stop with its picture or with its file,
+// which the padding of its sound can make a little longer), give or take a
+// frame for each of the `stretches` joined end
 // to end (cut plan stretches, montage segments, an intro and an outro: each
 // ends on a whole frame). Its sound lasts `soundSeconds`, the part of it
 // where the source, song, voice-over or bookend has sound; 0 when none has.
