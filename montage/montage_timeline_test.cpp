@@ -5,6 +5,7 @@
 #include "core/with_timeout.h"
 #include "language/llm_schemas.h"
 #include "media/ffmpeg_arguments.h"
+#include "media/held_picture.h"
 #include "montage/montage_render.h"
 #include "montage/narrative_selector.h"
 
@@ -80,6 +81,10 @@ TEST(MontageTimeline, CaptionWordsMoveToMontageTimeAndYieldAtBlendMidpoints) {
 TEST(MontageExportGraph, BuildsSplitsBlendsConcatsAndSong) {
     exporting::ExportSettings settings;
     settings.maxOutputShortEdge = 360;
+    // Every read of the source as every export reads one; without a probe of
+    // the source, at 30 fps and held no longer than it is.
+    const QString read = media::heldPictureFilters({});
+    const QString sound = media::seekedSoundFilters();
     struct Case {
         const char* name;
         std::vector<MontageSegment> segments;
@@ -94,8 +99,7 @@ TEST(MontageExportGraph, BuildsSplitsBlendsConcatsAndSong) {
          {seg(0, 3)},
          true,
          false,
-         {"[0:v]fps=30,trim=start=0,setpts=PTS-STARTPTS,split=1[vc0]",
-          "[1:a]atrim=start=0,asetpts=PTS-STARTPTS,asplit=1[ac0]"},
+         {"[0:v]" + read + ",split=1[vc0]", "[1:a]" + sound + ",asplit=1[ac0]"},
          "[v0]",
          "[a0]",
          1},
@@ -104,8 +108,7 @@ TEST(MontageExportGraph, BuildsSplitsBlendsConcatsAndSong) {
          true,
          false,
          {"[v0][a0][v1][a1][v2][a2]concat=n=3:v=1:a=1[montageV][montageA]",
-          "[0:v]fps=30,trim=start=0,setpts=PTS-STARTPTS,split=3[vc0][vc1][vc2]",
-          "[vc1]trim=start=5.000000:duration=2.000000"},
+          "[0:v]" + read + ",split=3[vc0][vc1][vc2]", "[vc1]trim=start=5.000000:duration=2.000000"},
          "[montageV]",
          "[montageA]",
          1},
@@ -115,8 +118,7 @@ TEST(MontageExportGraph, BuildsSplitsBlendsConcatsAndSong) {
          false,
          {"[v0][v1]xfade=transition=fade:duration=0.300:offset=2.700[xv0]",
           "[a0][a1]acrossfade=d=0.300[xa0]", "[xv0]format=yuv420p[montageV420]",
-          "[1:v]fps=30,trim=start=0,setpts=PTS-STARTPTS,split=1[vc1]",
-          "[3:a]atrim=start=0,asetpts=PTS-STARTPTS,asplit=1[ac1]",
+          "[1:v]" + read + ",split=1[vc1]", "[3:a]" + sound + ",asplit=1[ac1]",
           "[vc1]trim=start=0.000000:duration=2.000000"},
          "[montageV420]",
          "[xa0]",
@@ -127,8 +129,7 @@ TEST(MontageExportGraph, BuildsSplitsBlendsConcatsAndSong) {
          false,
          {"[v1][v2]xfade=transition=fadewhite:duration=0.500:offset=1.500[xv0]",
           "[v0][xv0]concat=n=2:v=1:a=0[montageV]", "[montageV]format=yuv420p[montageV420]",
-          "[0:v]fps=30,trim=start=0,setpts=PTS-STARTPTS,split=2[vc0][vc1]",
-          "[1:v]fps=30,trim=start=0,setpts=PTS-STARTPTS,split=1[vc2]"},
+          "[0:v]" + read + ",split=2[vc0][vc1]", "[1:v]" + read + ",split=1[vc2]"},
          "[montageV420]",
          "",
          2},
