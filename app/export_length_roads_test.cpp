@@ -223,6 +223,25 @@ QString montageOf(const QString& source, const QString& output, int segments, do
     return montage::exportMontage(request).outputPath;
 }
 
+// A montage of `stretches` of `source` in the order given, each entering by
+// `join` (the first by a cut).
+QString montageOfStretches(const QString& source, const QString& output,
+                           const std::vector<std::pair<double, double>>& stretches,
+                           montage::Transition join = montage::Transition::hardCut) {
+    montage::MontageRenderRequest request;
+    request.source = source;
+    request.output = output;
+    request.burnCaptions = false;
+    request.settings.maxOutputShortEdge = 120;
+    for (const auto& [start, end] : stretches) {
+        const bool first = request.plan.segments.empty();
+        request.plan.segments.push_back({QUuid::createUuid(), start, end,
+                                         first ? montage::Transition::hardCut : join, join,
+                                         std::nullopt, 0.5});
+    }
+    return montage::exportMontage(request).outputPath;
+}
+
 // The clip at `clip` with the kit's intro and outro joined around it.
 QString withBookends(const QString& clip, const QString& folder,
                      const std::optional<QString>& intro, const std::optional<QString>& outro) {
@@ -550,6 +569,65 @@ TEST(ExportLengthRoads, WholeExportsAreSavedAndBrokenOnesRefused) {
          [&] { return clipOf(stoppedSix, 0.0, 15.0); }, kIncomplete},
         {"outro of 0.2 s of picture with 5 s of sound that stopped short",
          [&] { return withBookends(clip, dir.path(), {}, stoppedBrief); }, kIncomplete},
+        // Montages of stills, slides and pictures that end before their sound:
+        // each segment shows what the source shows over it, its last frame
+        // held under the rest of its sound.
+        {"montage of a 20-s frame, MP4",
+         [&] {
+             return montageOfStretches(stillMp4, out(), {{3.0, 6.0}, {12.0, 15.0}});
+         },
+         std::nullopt,
+         6.0,
+         6.0,
+         {{1.0, QColor()}, {5.0, QColor()}}},
+        {"montage of the import's two frames over 2 minutes, out of order, blended",
+         [&] {
+             return montageOfStretches(twoFrames, out(), {{70.0, 74.0}, {30.0, 33.0}},
+                                       montage::Transition::crossFade);
+         },
+         std::nullopt,
+         6.7,
+         6.7,
+         {{1.0, QColor()}, {6.0, QColor()}}},
+        {"montage across the change of two slides, MP4",
+         [&] {
+             return montageOfStretches(slides2Mp4, out(), {{55.0, 65.0}, {100.0, 104.0}});
+         },
+         std::nullopt,
+         14.0,
+         14.0,
+         {{2.0, red}, {7.0, blue}, {12.0, blue}}},
+        {"montage of three slides out of order, Matroska",
+         [&] {
+             return montageOfStretches(slides3Mkv, out(),
+                                       {{85.0, 88.0}, {10.0, 13.0}, {45.0, 48.0}},
+                                       montage::Transition::fadeBlack);
+         },
+         std::nullopt,
+         8.0,
+         8.0,
+         {{1.0, green}, {4.0, red}, {7.0, blue}}},
+        {"montage of 6 frames over 20 s, past the picture's end",
+         [&] {
+             return montageOfStretches(sixFrames, out(), {{12.0, 15.0}, {1.0, 4.0}});
+         },
+         std::nullopt,
+         6.0,
+         6.0,
+         {{1.0, QColor()}, {5.0, QColor()}}},
+        {"montage across the end of a picture that stops half-way",
+         [&] {
+             return montageOfStretches(halfWay, out(), {{3.0, 7.0}, {8.0, 9.5}});
+         },
+         std::nullopt,
+         5.5,
+         5.5,
+         {{3.5, QColor()}, {5.0, QColor()}}},
+        {"montage of 6 frames over 20 s that stopped short",
+         [&] {
+             return montageOfStretches(stoppedSix, out(), {{1.0, 4.0}, {10.0, 15.0}});
+         },
+         kIncomplete},
         // The check itself, on what broken renders left, against a 10-s clip's plan.
         {"0.56 s of picture for a 10-s clip",
          [&] {

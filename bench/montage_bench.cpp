@@ -2,16 +2,44 @@
 // a 30 s montage of ten cross-faded segments of a 60 s 1280x720 source to
 // 1080x1920, then the same segments joined by hard cuts. Prints the times,
 // and whether the hard-cut montage was saved.
+//
+// Then the montage sheet's road on a 10-minute 1920x1080 talk (made once
+// into the cache folder, or given as the first argument): a 60 s Talking
+// Head and a 60 s Process Showcase montage, each planned and exported as the
+// sheet does it, at the stored export settings' defaults. Prints each
+// export's time and the peak resident memory of the whole render: this
+// process and every process it started (ffmpeg), read from /proc while it
+// runs. A render past a ceiling of memory (4000 MB unless --ceiling MB
+// gives another) is stopped and said to be.
+#include "bench/bench_clock.h"
+#include "core/database_service.h"
+#include "core/project.h"
+#include "core/scored_moment.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
+#include "media/media_probes.h"
 #include "montage/beat_grid.h"
 #include "montage/montage_render.h"
+#include "montage/montage_session.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
 
 using namespace vantorel;
 
@@ -29,11 +57,245 @@ bool run(const QStringList& arguments) {
     }
 }
 
+// The text of a file under /proc; empty when the process has gone.
+std::string procText(int pid, const char* file) {
+    const std::string path = "/proc/" + std::to_string(pid) + "/" + file;
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// A field of /proc/<pid>/status in kB ("VmRSS", "VmHWM"); 0 when unreadable.
+long statusKilobytes(int pid, const char* field) {
+    const std::string text = procText(pid, "status");
+    const std::string key = "\n" + std::string(field) + ":";
+    const size_t at = text.find(key);
+    return at == std::string::npos ? 0 : std::atol(text.c_str() + at + key.size());
+}
+
+int parentOf(int pid) {
+    const std::string text = procText(pid, "stat");
+    // The name may hold spaces and brackets: the fields after it follow the last ')'.
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    char state = 0;
+    int parent = 0;
+    return std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 ? parent : 0;
+}
+
+// The peak resident memory of this process and every process under it, read
+// from /proc every 20 ms while it lives: the largest sum of their resident
+// sets seen at once, and the largest high-water mark a child reached (which
+// the kernel keeps, so a peak between two readings is not missed).
+class TreeMemory {
+public:
+    // `ceilingMegabytes`: past it, overCeiling() says so (0: no ceiling).
+    explicit TreeMemory(double ceilingMegabytes = 0.0) : ceiling_(long(ceilingMegabytes * 1024.0)) {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                sample();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
+    ~TreeMemory() { finish(); }
+    void finish() {
+        if (thread_.joinable()) {
+            stop_ = true;
+            thread_.join();
+        }
+    }
+    double wholeTreeMegabytes() const { return peakSum_ / 1024.0; }
+    double largestChildMegabytes() const { return peakChild_ / 1024.0; }
+    bool overCeiling() const { return over_; }
+
+private:
+    void sample() {
+        const int self = int(getpid());
+        std::map<int, int> parents;
+        for (const QString& name : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool number = false;
+            const int pid = name.toInt(&number);
+            if (number && pid != self) parents[pid] = parentOf(pid);
+        }
+        long sum = statusKilobytes(self, "VmRSS");
+        for (const auto& [pid, parent] : parents) {
+            int up = parent;
+            for (int depth = 0; up > 1 && up != self && depth < 16; ++depth) {
+                const auto it = parents.find(up);
+                up = it == parents.end() ? 0 : it->second;
+            }
+            if (up != self) continue;
+            sum += statusKilobytes(pid, "VmRSS");
+            peakChild_ = std::max(peakChild_, statusKilobytes(pid, "VmHWM"));
+        }
+        peakSum_ = std::max(peakSum_, sum);
+        if (ceiling_ > 0 && sum > ceiling_) over_ = true;
+    }
+
+    const long ceiling_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> over_{false};
+    long peakSum_ = 0;
+    long peakChild_ = 0;
+    std::thread thread_;
+};
+
+// A talk of `minutes` minutes at 1920x1080 and 30 fps with a beeping tone,
+// made once into the cache folder.
+QString cachedTalk(int minutes) {
+    const QString folder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/vantorel-bench";
+    const QString path = folder + QStringLiteral("/talk-%1min-1080p.mp4").arg(minutes);
+    if (QFileInfo::exists(path)) return path;
+    QDir().mkpath(folder);
+    const QString partial = folder + QStringLiteral("/talk-%1min-1080p.partial.mp4").arg(minutes);
+    std::printf("making the %d-minute 1080p talk in %s (once)...\n", minutes, qPrintable(folder));
+    std::fflush(stdout);
+    const QString seconds = QString::number(minutes * 60);
+    if (!run({"-y",
+              "-f",
+              "lavfi",
+              "-i",
+              "testsrc2=size=1920x1080:rate=30:duration=" + seconds,
+              "-f",
+              "lavfi",
+              "-i",
+              "sine=frequency=220:beep_factor=4:duration=" + seconds,
+              "-c:v",
+              "libx264",
+              "-preset",
+              "superfast",
+              "-crf",
+              "23",
+              "-g",
+              "300",
+              "-pix_fmt",
+              "yuv420p",
+              "-c:a",
+              "aac",
+              "-b:a",
+              "128k",
+              "-shortest",
+              partial}) ||
+        !QFile::rename(partial, path))
+        return {};
+    return path;
+}
+
+// Scored moments of 12 s every 15 s, scored as an analysis might: the best
+// near the end, the next best near the start, the rest between.
+std::vector<core::ScoredMoment> talkMoments(double duration) {
+    std::vector<core::ScoredMoment> moments;
+    const int count = int((duration - 12.0) / 15.0);
+    for (int i = 0; i < count; ++i) {
+        core::ScoredMoment m;
+        m.segment.startTime = 3.0 + i * 15.0;
+        m.segment.endTime = m.segment.startTime + 12.0;
+        m.viralityScore = 0.40 + 0.30 * double((i * 7) % 11) / 10.0;
+        moments.push_back(m);
+    }
+    if (count >= 3) {
+        moments[size_t(count - 3)].viralityScore = 0.95;
+        moments[1].viralityScore = 0.85;
+    }
+    return moments;
+}
+
+bool waitFor(const std::function<bool()>& done, int seconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > seconds * 1000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// One montage as the sheet makes it: planned, then exported at the stored
+// export settings' defaults into `folder`. Prints the export's figures.
+void sheetMontage(montage::MontageMode mode, const core::Project& project,
+                  const std::vector<core::ScoredMoment>& moments, core::DatabaseService& store,
+                  const QString& folder, double ceilingMegabytes) {
+    montage::MontageServices services;
+    services.store = &store;
+    services.exportSettings = [folder] {
+        exporting::ExportSettings settings;
+        settings.outputFolder = folder;
+        return settings;
+    };
+    services.activeKit = [] { return brandkit::BrandKit{}; };
+    services.captionStyleJSON = [] { return std::optional<QString>{}; };
+    services.borderStyleJSON = [] { return std::optional<QString>{}; };
+    services.revealFile = [](const QString&) {};
+    services.stepTickMs = 0;
+    services.finishPauseMs = 0;
+    montage::MontageSession session(project, moments, mode, services);
+    session.setTargetDuration(montage::TargetDurationChoice::seconds60);
+    const QString name = montage::modeInfo(mode).title.toLower();
+    session.runAnalysis();
+    if (!waitFor([&] { return session.phase() == montage::MontagePhase::review; }, 300) ||
+        !session.plan() || session.plan()->segments.empty()) {
+        std::printf("%s 60 s: no plan\n", qPrintable(name));
+        return;
+    }
+    QStringList starts;
+    for (const auto& s : session.plan()->segments) starts << QString::number(s.sourceStart, 'f', 0);
+    std::printf("%s 60 s plan: %zu segments from %s s of the source\n", qPrintable(name),
+                session.plan()->segments.size(), qPrintable(starts.join(", ")));
+    std::fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    TreeMemory memory(ceilingMegabytes);
+    session.exportMasterEdit();
+    bool stopped = false;
+    const bool ended = waitFor(
+        [&] {
+            // On a shared machine a render that keeps growing is stopped
+            // before it takes the memory others need.
+            if (!stopped && memory.overCeiling() && session.job()) {
+                stopped = true;
+                session.job()->cancel();
+            }
+            return session.phase() != montage::MontagePhase::exporting;
+        },
+        3600);
+    memory.finish();
+    const double seconds = timer.elapsed() / 1000.0;
+    QString outcome;
+    if (stopped)
+        outcome = QStringLiteral("stopped as the render passed the ceiling of %1 MB")
+                      .arg(ceilingMegabytes, 0, 'f', 0);
+    else if (!ended)
+        outcome = QStringLiteral("still rendering after an hour");
+    else if (session.phase() == montage::MontagePhase::done)
+        outcome = QStringLiteral("saved, %1 s")
+                      .arg(media::probeDuration(session.masterPath()), 0, 'f', 2);
+    else
+        outcome = QStringLiteral("refused: ") + session.exportError().value_or(QString());
+    std::printf(
+        "%s 60 s of a 10-minute 1080p talk: %s (exported in %.1f s); peak resident memory of "
+        "the whole render %.0f MB (this process and ffmpeg together, read from /proc every "
+        "20 ms; ffmpeg's own peak %.0f MB)\n",
+        qPrintable(name), qPrintable(outcome), seconds, memory.wholeTreeMegabytes(),
+        memory.largestChildMegabytes());
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    QTemporaryDir& dir = bench::scratchFolder();
+    // The run's settings, stores and scratch files stay in its own folder.
+    qputenv("XDG_DATA_HOME", QDir(dir.path()).filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(dir.path()).filePath("config").toUtf8());
     QGuiApplication app(argc, argv);
-    QTemporaryDir dir;
     const QString song = dir.filePath("song.m4a");
     const QString source = dir.filePath("source.mp4");
     if (!run({"-y", "-f", "lavfi", "-i",
@@ -87,5 +349,42 @@ int main(int argc, char** argv) {
     } catch (const media::FFmpegError& error) {
         std::printf("hard cuts: refused: %s\n", qPrintable(error.userMessage()));
     }
+    std::fflush(stdout);
+
+    // The sheet's road on a long talk.
+    // Arguments: [--ceiling MB] [talk]. The ceiling (4000 MB unless given, 0
+    // for none) stops a render whose memory runs away.
+    double ceiling = 4000.0;
+    QString talk;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--ceiling" && i + 1 < argc)
+            ceiling = std::atof(argv[++i]);
+        else
+            talk = QFileInfo(QString::fromLocal8Bit(argument)).absoluteFilePath();
+    }
+    if (talk.isEmpty()) talk = cachedTalk(10);
+    if (talk.isEmpty() || !QFileInfo::exists(talk)) {
+        std::fprintf(stderr, "no talk to make montages of\n");
+        return 1;
+    }
+    double duration = 0.0;
+    try {
+        duration = media::probeDuration(talk);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "cannot read %s: %s\n", qPrintable(talk), error.what());
+        return 1;
+    }
+    core::DatabaseService store;
+    store.open(dir.filePath("bench.db"));
+    const core::Project project =
+        core::Project::create(QStringLiteral("Bench talk"), talk, duration);
+    store.saveProject(project);
+    const std::vector<core::ScoredMoment> moments = talkMoments(duration);
+    store.saveMomentPool(project.id, moments);
+    const QString exports = dir.filePath("exports");
+    for (const montage::MontageMode mode :
+         {montage::MontageMode::talkingHead, montage::MontageMode::processShowcase})
+        sheetMontage(mode, project, moments, store, exports, ceiling);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
 #include "media/frame_grab.h"
+#include "media/held_picture.h"
 #include "media/media_probes.h"
 #include "montage/montage_logging.h"
 #include "render/clip_render_graph.h"
@@ -55,25 +56,22 @@ SegmentPiece lookOf(const MontageSegment& segment, const render::ClipRenderReque
 
 // The montage as planned: its segments joined, each ending on a whole
 // frame; the song's sound for the whole of it, else the source's where its
-// segments have sound. What of a segment lies past the end of the source's
-// picture or sound is not expected of it.
+// segments have sound. A segment's picture lasts as long as the source does
+// (its last frame held past the end of its picture stream); what of a
+// segment lies past the end of the source, or of its sound, is not expected
+// of it. A source whose length is unknown (`info` absent) is taken to last.
 render::ExportFailure::ExpectedLength montageLength(const QString& source, const MontagePlan& plan,
-                                                    const MontageTimeline::Layout& layout) {
+                                                    const MontageTimeline::Layout& layout,
+                                                    const std::optional<media::MediaInfo>& info) {
     render::ExportFailure::ExpectedLength expected;
     expected.stretches = std::max(static_cast<int>(plan.segments.size()), 1);
     expected.pictureAtLeast = expected.pictureAtMost = layout.totalDuration;
     expected.sourceFrame = render::ExportFailure::longestFrame(source);
-    double pictureEnd = 0.0;
-    double soundEnd = 0.0;
-    try {
-        const media::MediaInfo info = media::probeMedia(source);
-        pictureEnd = info.pictureSeconds();
-        if (info.hasAudio) soundEnd = info.soundSeconds();
-    } catch (const media::FFmpegError& error) {
-        qCWarning(lcMontage).noquote()
-            << "[Montage] Source length unknown, checking the montage's own:"
-            << error.userMessage();
-        pictureEnd = soundEnd = std::numeric_limits<double>::max();
+    double pictureEnd = std::numeric_limits<double>::max();
+    double soundEnd = std::numeric_limits<double>::max();
+    if (info) {
+        pictureEnd = media::heldSourceEnd(*info);
+        soundEnd = info->hasAudio ? info->soundSeconds() : 0.0;
     }
     const auto pastEnd = [&](double end) {
         double missing = 0.0;
@@ -171,6 +169,16 @@ void prepareBorderImages(std::vector<SegmentPiece>& pieces, int width, int heigh
 namespace MontageExportArguments {
 
 namespace {
+// Segments that follow each other in the source with at most this much
+// between them share a read: decoding the gap costs less than seeking.
+constexpr double kLongestSkippedGap = 10.0;
+// The decoding threads the reads share: each read keeps its decoder, and the
+// frames it holds, for the whole render.
+constexpr int kDecoderThreadsInAll = 16;
+// The encoder's threads: each holds frames of the montage's size, and more
+// than this makes the render no faster at the encoder's speed.
+constexpr int kEncoderThreads = 8;
+
 QString f6(double v) {
     return QString::asprintf("%.6f", v);
 }
@@ -227,32 +235,99 @@ QString escapeFilterPath(const QString& path) {
     return p;
 }
 
+std::vector<SourceRead> sourceReads(const std::vector<MontageSegment>& segments) {
+    std::vector<SourceRead> reads;
+    for (int i = 0; i < int(segments.size()); ++i) {
+        const MontageSegment& segment = segments[size_t(i)];
+        const double start = std::max(segment.sourceStart, 0.0);
+        const double end = start + MontageTimeline::segmentDuration(segment);
+        if (!reads.empty()) {
+            SourceRead& last = reads.back();
+            // A blend would hold the outgoing segment's last frames until the
+            // read reached the incoming one's first: blended segments read apart.
+            const bool cut = MontageTimeline::overlap(segment.transitionIn) <= 0.0;
+            if (cut && start >= last.end && start - last.end <= kLongestSkippedGap) {
+                last.end = end;
+                last.count += 1;
+                continue;
+            }
+        }
+        reads.push_back({start, end, i, 1});
+    }
+    return reads;
+}
+
+int decoderThreads(int reads) {
+    if (reads <= 1) return 0;
+    return std::max(kDecoderThreadsInAll / reads, 1);
+}
+
 MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                         const exporting::ExportSettings& settings, int sw, int sh,
                         bool sourceHasAudio, const MontageTimeline::Layout& layout,
-                        const CropFraction& crop, const std::vector<SegmentPiece>& pieces) {
+                        const CropFraction& crop, const std::vector<SegmentPiece>& pieces,
+                        const std::optional<media::MediaInfo>& sourceInfo) {
     MontageGraph g;
     const int n = int(plan.segments.size());
     const auto [w, h] = outputSize(settings, sw, sh, crop);
     const bool song = plan.hasSong();
     const bool audio = sourceHasAudio && !song;
-    g.inputArgs << "-i" << source;
+    // The source is read stretch by stretch, each read through an input of
+    // its own that seeks to where it starts: frames are decoded only for
+    // what plays (and the short gaps between segments that follow each other
+    // in the source), and none waits in memory for a segment that plays
+    // later than one after it in the source. The picture and the sound of a
+    // read are inputs of their own, so that reading one never makes the
+    // other's frames wait for their turn.
+    const std::vector<SourceRead> reads = sourceReads(plan.segments);
+    const int readCount = int(reads.size());
+    const int threads = decoderThreads(readCount);
+    // Each read begins at the frame on show where it starts and shows every
+    // frame until the next one's time, at one even rate, the last held
+    // as long as the source lasts (up to the read's end): a slide shown since
+    // long before the read, a few pictures over a long talk or a picture
+    // that stops before its sound play as the source shows them.
+    const auto heldPlan = [&](const SourceRead& read) {
+        if (sourceInfo) return media::planHeldPicture(*sourceInfo, read.end, settings.frameRate);
+        media::HeldPicture plan;
+        plan.rate = settings.frameRate > 0 ? settings.frameRate : plan.rate;
+        return plan;
+    };
+    const auto readArguments = [&](const SourceRead& read, const char* without) {
+        QStringList a;
+        if (threads > 0) a << "-threads" << QString::number(threads);
+        a << media::heldPictureSeek(read.start) << without << "-i" << source;
+        return a;
+    };
+    for (const SourceRead& read : reads) g.inputArgs << readArguments(read, "-an");
+    if (audio)
+        for (const SourceRead& read : reads) g.inputArgs << readArguments(read, "-vn");
+    const int songInput = audio ? 2 * readCount : readCount;
     if (song) g.inputArgs << "-i" << *plan.songFilePath;
-    int nextInput = song ? 2 : 1;
+    int nextInput = song ? songInput + 1 : songInput;
 
-    QString split = QStringLiteral("[0:v]split=%1").arg(n);
-    for (int i = 0; i < n; ++i) split += QStringLiteral("[vc%1]").arg(i);
-    g.filterParts << split;
-    if (audio) {
-        QString asplit = media::soundTrackInput() + QStringLiteral("asplit=%1").arg(n);
-        for (int i = 0; i < n; ++i) asplit += QStringLiteral("[ac%1]").arg(i);
-        g.filterParts << asplit;
+    // Where each segment starts in its read.
+    std::vector<double> inRead(size_t(n), 0.0);
+    for (int r = 0; r < readCount; ++r) {
+        const SourceRead& read = reads[size_t(r)];
+        QString split = QStringLiteral("[%1:v]").arg(r) +
+                        media::heldPictureFilters(heldPlan(read)) +
+                        QStringLiteral(",split=%1").arg(read.count);
+        QString asplit = media::soundTrackInput(readCount + r) + media::seekedSoundFilters() +
+                         QStringLiteral(",asplit=%1").arg(read.count);
+        for (int i = read.first; i < read.first + read.count; ++i) {
+            split += QStringLiteral("[vc%1]").arg(i);
+            asplit += QStringLiteral("[ac%1]").arg(i);
+            inRead[size_t(i)] = std::max(plan.segments[size_t(i)].sourceStart, 0.0) - read.start;
+        }
+        g.filterParts << split;
+        if (audio) g.filterParts << asplit;
     }
     const bool blends = std::any_of(layout.segments.begin(), layout.segments.end(),
                                     [](const auto& l) { return l.usesXfade; });
     const bool wholeFrame = crop.isWholeFrame();
     for (int i = 0; i < n; ++i) {
-        const double s = plan.segments[i].sourceStart;
+        const double s = inRead[size_t(i)];
         const double d = MontageTimeline::segmentDuration(plan.segments[i]);
         QStringList chain{QStringLiteral("trim=start=%1:duration=%2").arg(f6(s), f6(d)),
                           QStringLiteral("setpts=PTS-STARTPTS")};
@@ -438,9 +513,10 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
     if (song) {
         const double t = std::max(layout.totalDuration, 0.01);
         g.filterParts << QStringLiteral(
-                             "[1:a]atrim=duration=%1,asetpts=PTS-STARTPTS,apad=whole_dur="
+                             "[%2:a]atrim=duration=%1,asetpts=PTS-STARTPTS,apad=whole_dur="
                              "%1[songA]")
-                             .arg(f6(t));
+                             .arg(f6(t))
+                             .arg(songInput);
         sound = "[songA]";
     }
     g.mapVideoLabel = video;
@@ -464,6 +540,7 @@ QStringList buildArguments(const MontageGraph& g, const QStringList& extraInputs
     args << "-c:v"
          << (settings.codec == exporting::ExportCodec::h265 ? QStringLiteral("libx265")
                                                             : QStringLiteral("libx264"));
+    args << "-threads" << QString::number(kEncoderThreads);
     args << "-crf";
     switch (settings.quality) {
         case core::ExportQuality::high:
@@ -505,6 +582,14 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
     const media::VideoSize size = media::probeVideoSize(request.source);
     const auto [w, h] = outputSize(request.settings, size.width, size.height, request.crop);
     const bool hasAudio = media::probeHasAudioStream(request.source);
+    std::optional<media::MediaInfo> info;
+    try {
+        info = media::probeMedia(request.source);
+    } catch (const media::FFmpegError& error) {
+        qCWarning(lcMontage).noquote()
+            << "[Montage] Source length unknown, checking the montage's own:"
+            << error.userMessage();
+    }
     // The plan as the stretches it plays once each segment's cut plan and
     // framing windows are laid out: the timeline, the captions and the
     // graph all run on them.
@@ -530,7 +615,7 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
                 << borderFolder->errorString();
     }
     MontageGraph graph = buildGraph(request.source, plan, request.settings, size.width, size.height,
-                                    hasAudio, layout, request.crop, pieces);
+                                    hasAudio, layout, request.crop, pieces, info);
     MontageRenderResult result;
     result.duration = layout.totalDuration;
 
@@ -636,7 +721,7 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
                          progress ? std::optional<double>(layout.totalDuration) : std::nullopt,
                          progress, token);
         render::ExportFailure::verifyVideo(partial.path,
-                                           montageLength(request.source, plan, layout));
+                                           montageLength(request.source, plan, layout, info));
     } catch (const media::FFmpegError& error) {
         throw render::ExportFailure::translate(error, images);
     }

@@ -8,6 +8,7 @@
 #include "core/source_video_access.h"
 #include "core/transcript_segment.h"
 #include "export/model/export_settings.h"
+#include "media/media_probes.h"
 #include "montage/montage_plan.h"
 #include "montage/montage_timeline.h"
 #include "render/clip_render_request.h"
@@ -20,10 +21,10 @@
 #include <optional>
 #include <vector>
 
-// A montage plan rendered by one ffmpeg run: the source is split, each
-// segment trimmed and given its look, blends cross-faded, hard cuts
-// concatenated, the song laid under it, captions burned in and brand images
-// laid over it.
+// A montage plan rendered by one ffmpeg run: the source is read stretch by
+// stretch through inputs that seek to them, each segment trimmed and given
+// its look, blends cross-faded, hard cuts concatenated, the song laid under
+// it, captions burned in and brand images laid over it.
 namespace vantorel::montage {
 
 // One stretch the graph cuts out of the source, with the look of the segment
@@ -91,17 +92,43 @@ namespace MontageExportArguments {
 exporting::Dimensions outputSize(const exporting::ExportSettings& settings, int sourceWidth,
                                  int sourceHeight, const CropFraction& crop);
 
+// A stretch of the source read through an input of its own: segments
+// `first` … `first + count - 1` of the plan, from `start` to `end` seconds.
+struct SourceRead {
+    double start = 0.0;
+    double end = 0.0;
+    int first = 0;
+    int count = 1;
+    bool operator==(const SourceRead&) const = default;
+};
+
+// The reads of the plan's segments, in play order: a segment that enters by
+// a hard cut shares the read of the one before it when it starts where that
+// one ends or after it, at most 10 s later; any other starts a read of its
+// own. So no read ever holds a frame for a segment that plays after one
+// later in the source, nor the end of one segment while a blend waits for
+// the start of the next.
+std::vector<SourceRead> sourceReads(const std::vector<MontageSegment>& segments);
+
+// The decoding threads each of `reads` reads is given: ffmpeg's own choice
+// (0) for one read, else 16 shared among them, at least one each.
+int decoderThreads(int reads);
+
 // The graph of a plan with at least one segment. When the settings ask for a
 // frame rate every segment is brought to it; blended segments are 4:2:0.
 // `pieces`, when given, hold the look of each of the plan's segments, in
 // order (segmentPieces, whose segments the plan then holds): a segment's own
 // crop takes the place of `crop`, its grade, border and sound level are
-// applied to it, and its voice-over is mixed in.
+// applied to it, and its voice-over is mixed in. `sourceInfo`, when given,
+// is what the probe says of the source: each read holds its last frame as
+// long as the source lasts, at its rate (media::planHeldPicture); without it
+// a read is evened at the settings' rate, else 30, and held no longer.
 MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                         const exporting::ExportSettings& settings, int sourceWidth,
                         int sourceHeight, bool sourceHasAudio,
                         const MontageTimeline::Layout& layout, const CropFraction& crop,
-                        const std::vector<SegmentPiece>& pieces = {});
+                        const std::vector<SegmentPiece>& pieces = {},
+                        const std::optional<media::MediaInfo>& sourceInfo = std::nullopt);
 
 QStringList buildArguments(const MontageGraph& graph, const QStringList& extraInputs,
                            const exporting::ExportSettings& settings, const QString& output);

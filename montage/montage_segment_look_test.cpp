@@ -211,10 +211,15 @@ TEST(MontageSegmentLook, BorderImagesAreInputsAfterTheSourceAndTheSong) {
     settings.maxOutputShortEdge = 360;
     const MontageGraph g = MA::buildGraph("/v/src.mp4", plan, settings, 1280, 720, true,
                                           MontageTimeline::layout(plan.segments), {}, pieces);
-    EXPECT_EQ(g.inputArgs,
-              QStringList({"-i", "/v/src.mp4", "-i", "/music/song.m4a", "-stream_loop", "-1",
-                           "-framerate", "10.0000", "-i", "/tmp/ring/frame_%03d.png", "-loop", "1",
-                           "-i", "/tmp/glow.png"}));
+    // The source in one read (the two segments follow each other in it by a
+    // hard cut), the song, then the images.
+    const QStringList images{
+        "-i", "/music/song.m4a",          "-stream_loop", "-1", "-framerate", "10.0000",
+        "-i", "/tmp/ring/frame_%03d.png", "-loop",        "1",  "-i",         "/tmp/glow.png"};
+    ASSERT_GE(g.inputArgs.size(), images.size() + 2);
+    EXPECT_EQ(g.inputArgs.mid(g.inputArgs.size() - images.size()), images);
+    EXPECT_EQ(g.inputArgs.count("-i"), 4);
+    EXPECT_EQ(g.inputArgs.indexOf("/v/src.mp4"), g.inputArgs.size() - images.size() - 1);
     EXPECT_EQ(g.overlayBaseIndex, 4);
     const QString joined = g.filterParts.join(';');
     EXPECT_TRUE(joined.contains("[vf0][ring0]overlay=0:0:shortest=1[v0]")) << joined.toStdString();

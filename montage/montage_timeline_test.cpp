@@ -4,6 +4,8 @@
 #include "montage/montage_timeline.h"
 #include "core/with_timeout.h"
 #include "language/llm_schemas.h"
+#include "media/ffmpeg_arguments.h"
+#include "media/held_picture.h"
 #include "montage/montage_render.h"
 #include "montage/narrative_selector.h"
 
@@ -79,6 +81,10 @@ TEST(MontageTimeline, CaptionWordsMoveToMontageTimeAndYieldAtBlendMidpoints) {
 TEST(MontageExportGraph, BuildsSplitsBlendsConcatsAndSong) {
     exporting::ExportSettings settings;
     settings.maxOutputShortEdge = 360;
+    // Every read of the source as every export reads one; without a probe of
+    // the source, at 30 fps and held no longer than it is.
+    const QString read = media::heldPictureFilters({});
+    const QString sound = media::seekedSoundFilters();
     struct Case {
         const char* name;
         std::vector<MontageSegment> segments;
@@ -86,39 +92,55 @@ TEST(MontageExportGraph, BuildsSplitsBlendsConcatsAndSong) {
         bool song;
         QStringList mustContain;
         QString video, sound;
+        int reads;  // of the source: blends and jumps back start one
     };
     const Case cases[] = {
-        {"one", {seg(0, 3)}, true, false, {"[0:v]split=1[vc0]"}, "[v0]", "[a0]"},
+        {"one",
+         {seg(0, 3)},
+         true,
+         false,
+         {"[0:v]" + read + ",split=1[vc0]", "[1:a]" + sound + ",asplit=1[ac0]"},
+         "[v0]",
+         "[a0]",
+         1},
         {"cuts",
          {seg(0, 3), seg(5, 7), seg(9, 10)},
          true,
          false,
-         {"[v0][a0][v1][a1][v2][a2]concat=n=3:v=1:a=1[montageV][montageA]"},
+         {"[v0][a0][v1][a1][v2][a2]concat=n=3:v=1:a=1[montageV][montageA]",
+          "[0:v]" + read + ",split=3[vc0][vc1][vc2]", "[vc1]trim=start=5.000000:duration=2.000000"},
          "[montageV]",
-         "[montageA]"},
+         "[montageA]",
+         1},
         {"blends",
          {seg(0, 3), seg(5, 7, Transition::crossFade)},
          true,
          false,
          {"[v0][v1]xfade=transition=fade:duration=0.300:offset=2.700[xv0]",
-          "[a0][a1]acrossfade=d=0.300[xa0]", "[xv0]format=yuv420p[montageV420]"},
+          "[a0][a1]acrossfade=d=0.300[xa0]", "[xv0]format=yuv420p[montageV420]",
+          "[1:v]" + read + ",split=1[vc1]", "[3:a]" + sound + ",asplit=1[ac1]",
+          "[vc1]trim=start=0.000000:duration=2.000000"},
          "[montageV420]",
-         "[xa0]"},
+         "[xa0]",
+         2},
         {"mixed",
          {seg(0, 3), seg(5, 7), seg(9, 12, Transition::fadeWhite)},
          false,
          false,
          {"[v1][v2]xfade=transition=fadewhite:duration=0.500:offset=1.500[xv0]",
-          "[v0][xv0]concat=n=2:v=1:a=0[montageV]", "[montageV]format=yuv420p[montageV420]"},
+          "[v0][xv0]concat=n=2:v=1:a=0[montageV]", "[montageV]format=yuv420p[montageV420]",
+          "[0:v]" + read + ",split=2[vc0][vc1]", "[1:v]" + read + ",split=1[vc2]"},
          "[montageV420]",
-         ""},
+         "",
+         2},
         {"song",
          {seg(0, 3)},
          true,
          true,
          {"[1:a]atrim=duration=3.000000,asetpts=PTS-STARTPTS,apad=whole_dur=3.000000[songA]"},
          "[v0]",
-         "[songA]"},
+         "[songA]",
+         1},
     };
     for (const auto& c : cases) {
         MontagePlan plan;
@@ -131,10 +153,14 @@ TEST(MontageExportGraph, BuildsSplitsBlendsConcatsAndSong) {
             EXPECT_TRUE(joined.contains(part)) << c.name << ": " << joined.toStdString();
         EXPECT_EQ(g.mapVideoLabel, c.video) << c.name;
         EXPECT_EQ(g.mapAudioLabel, c.sound) << c.name;
-        EXPECT_EQ(g.overlayBaseIndex, c.song ? 2 : 1) << c.name;
-        EXPECT_EQ(joined.contains("[0:a]"), c.audio && !c.song) << c.name;
-        // Without a frame rate in the settings the segments keep the source's.
-        EXPECT_FALSE(joined.contains("fps=") || joined.contains("settb")) << c.name;
+        // A picture input per read, then a sound input per read, then the song.
+        const bool sound = c.audio && !c.song;
+        EXPECT_EQ(g.overlayBaseIndex, c.reads * (sound ? 2 : 1) + (c.song ? 1 : 0)) << c.name;
+        EXPECT_EQ(g.inputArgs.count("-i"), g.overlayBaseIndex) << c.name;
+        EXPECT_EQ(joined.contains("asplit="), sound) << c.name;
+        // Without a frame rate in the settings the segments keep their read's
+        // (the source's; 30 where nothing says it).
+        EXPECT_FALSE(joined.contains("STARTPTS,fps=") || joined.contains("settb")) << c.name;
         const QStringList args = MA::buildArguments(g, {}, settings, "/out/m.mp4");
         EXPECT_EQ(args.contains("aac"), !c.sound.isEmpty()) << c.name;
         EXPECT_EQ(args.last(), "/out/m.mp4");
@@ -151,6 +177,103 @@ TEST(MontageExportGraph, BuildsSplitsBlendsConcatsAndSong) {
         << rated.toStdString();
     EXPECT_FALSE(rated.contains("settb")) << rated.toStdString();
     EXPECT_EQ(MA::escapeFilterPath("/tmp/it's a: b\\c"), "/tmp/it'\\''s\\ a\\:\\ b\\\\c");
+}
+
+// The source is read in stretches that only ever go forward: a segment that
+// plays before one earlier in the source, or blends into the one before it,
+// reads from a seek of its own, so no frame waits in memory for a later turn
+// and decoding skips what lies between distant segments. Each read seeks to
+// its own start, keeping the frame on show there.
+TEST(MontageExportGraph, ReadsTheSourceForwardOnlyFromASeekPerStretch) {
+    using MA::SourceRead;
+    using R = SourceRead;
+    const Transition fade = Transition::crossFade;
+    struct Case {
+        const char* name;
+        std::vector<MontageSegment> segments;
+        std::vector<SourceRead> reads;
+        int threads;  // each read's decoder's; 0: ffmpeg's own
+    };
+    const Case cases[] = {
+        {"one", {seg(4, 7)}, {R{4, 7, 0, 1}}, 0},
+        {"cuts in source order, gaps of up to 10 s read through",
+         {seg(0, 3), seg(3, 5), seg(15, 16)},
+         {R{0, 16, 0, 3}},
+         0},
+        {"a gap of more than 10 s is skipped by a seek",
+         {seg(0, 3), seg(13.5, 15)},
+         {R{0, 3, 0, 1}, R{13.5, 15, 1, 1}},
+         8},
+        {"a late hook, then the story from the start, then a late payoff",
+         {seg(548, 555), seg(3, 13), seg(13, 15), seg(18, 28), seg(553, 555)},
+         {R{548, 555, 0, 1}, R{3, 28, 1, 3}, R{553, 555, 4, 1}},
+         5},
+        {"a segment starting inside the one before it",
+         {seg(10, 20), seg(15, 18)},
+         {R{10, 20, 0, 1}, R{15, 18, 1, 1}},
+         8},
+        {"blends read apart",
+         {seg(0, 3), seg(3, 6, fade), seg(6, 9, fade)},
+         {R{0, 3, 0, 1}, R{3, 6, 1, 1}, R{6, 9, 2, 1}},
+         5},
+        {"a segment too short to play lasts its least",
+         {seg(2, 2), seg(2.5, 4)},
+         {R{2, 4, 0, 2}},
+         0},
+    };
+    exporting::ExportSettings settings;
+    settings.maxOutputShortEdge = 360;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto reads = MA::sourceReads(c.segments);
+        ASSERT_EQ(reads.size(), c.reads.size());
+        for (size_t r = 0; r < reads.size(); ++r) {
+            EXPECT_NEAR(reads[r].start, c.reads[r].start, 1e-9) << r;
+            EXPECT_NEAR(reads[r].end, c.reads[r].end, 0.011) << r;
+            EXPECT_EQ(reads[r].first, c.reads[r].first) << r;
+            EXPECT_EQ(reads[r].count, c.reads[r].count) << r;
+        }
+        EXPECT_EQ(MA::decoderThreads(int(reads.size())), c.threads);
+
+        MontagePlan plan;
+        plan.segments = c.segments;
+        const auto g = MA::buildGraph("/v/src.mp4", plan, settings, 1280, 720, true,
+                                      MT::layout(plan.segments), {});
+        // A picture and a sound input per read, each seeking to the read's
+        // start, no other input of the source.
+        EXPECT_EQ(g.inputArgs.count("/v/src.mp4"), int(2 * reads.size()));
+        EXPECT_EQ(g.inputArgs.count("-an"), int(reads.size()));
+        EXPECT_EQ(g.inputArgs.count("-vn"), int(reads.size()));
+        for (const SourceRead& read : reads) {
+            if (read.start > 0) {
+                EXPECT_EQ(g.inputArgs.count(media::formatFFmpegTimestamp(read.start)), 2)
+                    << read.start;
+            }
+        }
+        EXPECT_EQ(g.inputArgs.count("-threads"), c.threads > 0 ? int(2 * reads.size()) : 0);
+        // Each segment is cut from its read where it lies in it.
+        const QString joined = g.filterParts.join(';');
+        for (const SourceRead& read : reads)
+            for (int i = read.first; i < read.first + read.count; ++i) {
+                const double at = std::max(c.segments[size_t(i)].sourceStart, 0.0) - read.start;
+                EXPECT_TRUE(joined.contains(QStringLiteral("[vc%1]trim=start=%2:")
+                                                .arg(i)
+                                                .arg(QString::asprintf("%.6f", at))))
+                    << i << ": " << joined.toStdString();
+            }
+    }
+    // The encoder's threads are bounded too: each holds frames of the
+    // montage's size.
+    MontagePlan plan;
+    plan.segments = {seg(0, 3)};
+    const QStringList args =
+        MA::buildArguments(MA::buildGraph("/v/src.mp4", plan, settings, 1280, 720, true,
+                                          MT::layout(plan.segments), {}),
+                           {}, settings, "/out/m.mp4");
+    const auto threads = args.indexOf("-threads");
+    ASSERT_GE(threads, 0);
+    EXPECT_EQ(args[threads + 1], "8");
+    EXPECT_GT(threads, args.indexOf("-filter_complex"));
 }
 
 // A crop of another shape than the montage's frame is fitted inside it on
