@@ -55,33 +55,14 @@ ClipGridViewModel::ClipGridViewModel(core::Project project, ClipGridServices ser
 }
 
 void ClipGridViewModel::holdToAnalyzedVideo() {
-    try {
-        video_ = core::ReadableVideo::open(project_);
-        cardVideo_ = video_->path();
-    } catch (const core::SourceChangedError& error) {
-        // The cards would show another picture under the clips' titles.
-        refuseVideo(error.userMessage());
-    }
+    // The cards would show another picture under the clips' titles.
+    if (video_.open(project_)) cardVideo_ = video_.path();
 }
 
-void ClipGridViewModel::refuseVideo(const QString& sentence) {
-    video_.reset();
+void ClipGridViewModel::sayVideoRefused(const QString& sentence) {
     cardVideo_.clear();
-    if (videoRefusal_) return;
     qCWarning(lcClipGrid).noquote() << "[ClipGrid]" << sentence;
-    videoRefusal_ = sentence;
     reportError(sentence);
-}
-
-bool ClipGridViewModel::videoStillReadable() {
-    if (!video_) return false;
-    try {
-        video_->recheck();
-        return true;
-    } catch (const core::SourceChangedError& error) {
-        refuseVideo(error.userMessage());
-        return false;
-    }
 }
 
 void ClipGridViewModel::followProjectTitle(const QUuid& projectId) {

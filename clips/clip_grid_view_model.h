@@ -82,12 +82,12 @@ public:
     // analysis; `videoRefusal` then holds the sentence, said once as the
     // grid opened.
     const QString& cardVideo() const { return cardVideo_; }
-    const std::optional<QString>& videoRefusal() const { return videoRefusal_; }
+    const std::optional<QString>& videoRefusal() const { return video_.refusal(); }
     // Checks the card video again before a read whose result is kept (the
     // thumbnails drawn from it are stored): the file may be written over while
     // the grid is open. False when it is refused; then cardVideo() is empty and
     // the sentence is said, once.
-    bool videoStillReadable();
+    bool videoStillReadable() { return video_.stillReadable(); }
 
     // ---- Inputs (filtered again 200 ms after the last change) ------------------
     void setSearchText(const QString& text);
@@ -166,7 +166,7 @@ private:
     void followProjectTitle(const QUuid& projectId);
     // Sets the cards' video once, as the grid opens.
     void holdToAnalyzedVideo();
-    void refuseVideo(const QString& sentence);
+    void sayVideoRefused(const QString& sentence);
 
     void setGenerateMoreState(double progress, const QString& status);
     void finishGenerateMore(const pipeline::GenerateMoreOutcome& outcome);
@@ -174,9 +174,8 @@ private:
     core::Project project_;
     ClipGridServices services_;
 
-    std::optional<core::ReadableVideo> video_;
+    core::HeldVideo video_{[this](const QString& sentence) { sayVideoRefused(sentence); }};
     QString cardVideo_;
-    std::optional<QString> videoRefusal_;
     std::vector<core::Clip> clips_;
     std::vector<core::Clip> filteredClips_;
     QSet<core::ClipCategory> selectedCategories_;

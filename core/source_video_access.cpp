@@ -207,4 +207,32 @@ QString shownVideoPath(const Project& project) {
     return project.playbackSourcePath();
 }
 
+bool HeldVideo::open(const Project& project) {
+    try {
+        video_ = ReadableVideo::open(project);
+        return true;
+    } catch (const SourceChangedError& error) {
+        refuse(error.userMessage());
+        return false;
+    }
+}
+
+bool HeldVideo::stillReadable() {
+    if (!video_) return false;
+    try {
+        video_->recheck();
+        return true;
+    } catch (const SourceChangedError& error) {
+        refuse(error.userMessage());
+        return false;
+    }
+}
+
+void HeldVideo::refuse(const QString& sentence) {
+    video_.reset();
+    if (refusal_) return;
+    refusal_ = sentence;
+    if (onRefused_) onRefused_(sentence);
+}
+
 }  // namespace vantorel::core

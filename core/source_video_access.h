@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 namespace vantorel::core {
@@ -109,6 +110,38 @@ private:
     SourceVideoHandle handle_;
     QString path_;
     std::optional<ExpectedVideo> expected_;
+};
+
+// The hold of something that stays open on a project's video (the editor,
+// the clip grid, the custom clip creator): the video through the door while
+// it is the one analysed, and the sentence it was refused with once it is
+// not. The first refusal is handed to `onRefused` (to log and show it); the
+// hold is then let go, and later checks refuse without a word.
+class HeldVideo {
+public:
+    explicit HeldVideo(std::function<void(const QString& sentence)> onRefused)
+        : onRefused_(std::move(onRefused)) {}
+
+    // Takes the project's video through the door; false when it is refused.
+    bool open(const Project& project);
+    // Checks the held video again before a read whose result is kept (the
+    // file may be written over while the holder is open); false when refused
+    // now or before.
+    bool stillReadable();
+    // Lets the video go; a refusal already said stays said.
+    void release() { video_.reset(); }
+
+    bool isHeld() const { return video_.has_value(); }
+    // The file to read; empty when nothing is held.
+    QString path() const { return video_ ? video_->path() : QString(); }
+    const std::optional<QString>& refusal() const { return refusal_; }
+
+private:
+    void refuse(const QString& sentence);
+
+    std::function<void(const QString&)> onRefused_;
+    std::optional<ReadableVideo> video_;
+    std::optional<QString> refusal_;
 };
 
 // The file to name a project's video by in labels and logs: the one a read

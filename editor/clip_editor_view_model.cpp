@@ -165,30 +165,12 @@ void ClipEditorViewModel::openVideo() {
     // A video written over since its analysis would show another picture and
     // sound under the clip's captions: said once as the editor opens (its
     // exports and posts are refused with the same sentence).
-    try {
-        video_ = core::ReadableVideo::open(project_);
-    } catch (const core::SourceChangedError& error) {
-        refuseVideo(error.userMessage());
-    }
+    video_.open(project_);
 }
 
-void ClipEditorViewModel::refuseVideo(const QString& sentence) {
-    video_.reset();
-    if (videoRefusal_) return;
+void ClipEditorViewModel::sayVideoRefused(const QString& sentence) {
     qCWarning(lcEditor).noquote() << "[ClipEditor]" << sentence;
-    videoRefusal_ = sentence;
     reportError(sentence);
-}
-
-bool ClipEditorViewModel::videoStillReadable() {
-    if (!video_) return false;
-    try {
-        video_->recheck();
-        return true;
-    } catch (const core::SourceChangedError& error) {
-        refuseVideo(error.userMessage());
-        return false;
-    }
 }
 
 TrimDraft ClipEditorViewModel::trimDraft() {

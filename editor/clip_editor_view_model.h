@@ -175,13 +175,13 @@ public:
     // through the check that it is the video the clip was made of; empty once
     // that video is refused (written over since its analysis): then nothing is
     // played, drawn or heard of it, and the clip's words stay to read.
-    QString readableVideoPath() const { return video_ ? video_->path() : QString(); }
+    QString readableVideoPath() const { return video_.path(); }
     // The sentence the video was refused with, once it was.
-    const std::optional<QString>& videoRefusal() const { return videoRefusal_; }
+    const std::optional<QString>& videoRefusal() const { return video_.refusal(); }
     // Checks the video again before a read whose result is kept (the file may
     // be written over while the editor is open). False when it is refused:
     // the sentence is shown the first time.
-    bool videoStillReadable();
+    bool videoStillReadable() { return video_.stillReadable(); }
     // Writes one column of every other clip of the project. Each clip on its
     // own: a clip that cannot be written is counted and the next one follows.
     // All in one write: a failure leaves every clip as it was. A failure is
@@ -259,7 +259,7 @@ private:
     void dropTakes(const std::optional<QString>& previous, const std::optional<QString>& keep);
     // Opens the project's video through the check; a refusal is said once.
     void openVideo();
-    void refuseVideo(const QString& sentence);
+    void sayVideoRefused(const QString& sentence);
 
     ClipEditorServices services_;
     core::Clip clip_;
@@ -269,8 +269,7 @@ private:
     bool suspendEditTracking_ = false;
     bool hasUnsavedChanges_ = false;
     std::optional<QString> saveFailure_;
-    std::optional<core::ReadableVideo> video_;
-    std::optional<QString> videoRefusal_;
+    core::HeldVideo video_{[this](const QString& sentence) { sayVideoRefused(sentence); }};
     bool clipDeleted_ = false;
     bool showSavedConfirmation_ = false;
     QTimer autoSaveTimer_;

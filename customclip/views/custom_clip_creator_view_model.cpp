@@ -115,23 +115,17 @@ void CustomClipCreatorViewModel::setCreating(bool creating, std::optional<QStrin
 
 void CustomClipCreatorViewModel::prepare() {
     if (player_) return;
-    try {
-        video_ = core::ReadableVideo::open(project_);
-    } catch (const core::SourceChangedError& error) {
+    if (!video_.open(project_)) {
         // The picture and the sound would be another video's under the
         // transcript's words. The words stay to read; Create Clip says the
         // same sentence.
-        qCWarning(lcCustomClip).noquote() << "[CustomClip]" << error.userMessage();
-        const bool firstTime = !videoRefusal_;
-        videoRefusal_ = error.userMessage();
-        if (firstTime) reportError(*videoRefusal_);
         loadTranscript();
         loadWaveform();
         return;
     }
     player_ =
         services_.makePlayer ? services_.makePlayer() : std::make_unique<editor::QtPlayerBackend>();
-    player_->setSource(video_->path());
+    player_->setSource(video_.path());
     player_->setMuted(false);
     player_->setVolume(1.0);
     connect(player_.get(), &editor::PlayerBackend::failed, this, [](const QString& message) {
@@ -160,7 +154,12 @@ void CustomClipCreatorViewModel::tearDown() {
         isPlaying_ = false;
         emit changed();
     }
-    video_.reset();
+    video_.release();
+}
+
+void CustomClipCreatorViewModel::sayVideoRefused(const QString& sentence) {
+    qCWarning(lcCustomClip).noquote() << "[CustomClip]" << sentence;
+    reportError(sentence);
 }
 
 void CustomClipCreatorViewModel::loadTranscript() {
@@ -208,7 +207,7 @@ void CustomClipCreatorViewModel::loadWaveform() {
                                          QStringLiteral(".wav"));
     // A refused video has neither: the analysis' audio is still that of the
     // video the words came from.
-    const QString path = QFile::exists(master) ? master : video_ ? video_->path() : QString();
+    const QString path = QFile::exists(master) ? master : video_.path();
     if (path.isEmpty() || !QFile::exists(path)) return;
     auto load = services_.loadWaveform;
     if (!load)

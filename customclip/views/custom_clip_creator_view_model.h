@@ -81,7 +81,7 @@ public:
     WordTrimMode wordTrimMode() const { return mode_; }
     const std::vector<transcript::TrimWordItem>& wordTrimWords() const { return words_; }
     bool isWaveformLoading() const { return waveformLoading_; }
-    const std::optional<QString>& videoRefusal() const { return videoRefusal_; }
+    const std::optional<QString>& videoRefusal() const { return video_.refusal(); }
 
     // ---- Direct writes (timeline handles, time fields, the sheet) ---------
     void setInPoint(double seconds);
@@ -143,6 +143,8 @@ signals:
     void wordsChanged();
 
 private:
+    // Logs and shows the sentence a refused video is said with, once.
+    void sayVideoRefused(const QString& sentence);
     void loadTranscript();
     void loadWaveform();
     void rebuildWords();
@@ -156,8 +158,7 @@ private:
     double inPoint_ = 0.0;
     double outPoint_ = 0.0;
     std::unique_ptr<editor::PlayerBackend> player_;
-    std::optional<core::ReadableVideo> video_;
-    std::optional<QString> videoRefusal_;
+    core::HeldVideo video_{[this](const QString& sentence) { sayVideoRefused(sentence); }};
     QTimer ticker_;
     double currentTime_ = 0.0;
     bool isPlaying_ = false;
