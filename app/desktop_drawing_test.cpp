@@ -50,6 +50,7 @@
 #include <QGraphicsEffect>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
@@ -76,6 +77,22 @@ constexpr int kRunMs = 360000;
 // within this even on a machine loaded forty deep on a few cores; what never
 // comes still fails, when it is over.
 constexpr int kLoadedMachineMs = 120000;
+
+// How many times longer the motions watched frame by frame last: a loaded
+// machine draws a motion of a fifth of a second in a frame or two, too few to
+// see it part-way; stretched, it is drawn in enough of them.
+constexpr double kWatchedMotionSlowdown = 12.0;
+// Pictures of a stretched motion are taken at most this often, which an
+// unloaded machine would outrun by far.
+constexpr int kWatchedFrameMs = 80;
+
+// While it lives, the motions started are stretched for watching.
+struct WatchedMotions {
+    WatchedMotions() { ui::setMotionSlowdown(kWatchedMotionSlowdown); }
+    ~WatchedMotions() { ui::setMotionSlowdown(1.0); }
+    WatchedMotions(const WatchedMotions&) = delete;
+    WatchedMotions& operator=(const WatchedMotions&) = delete;
+};
 
 // Qt's complaints about its painters, gathered while the test runs.
 QMutex painterMutex;
@@ -118,6 +135,11 @@ QImage drawnAfresh(QWidget* window) {
     const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (QGraphicsEffect* effect : turnedOff) effect->setEnabled(true);
     return image;
+}
+
+int channelGap(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b))});
 }
 
 // The share of the pixels in `area` that differ clearly between the images.
@@ -294,33 +316,123 @@ bool showsWhatItDraws(QWidget* window, const Step& step, QString* why, QImage* s
 const QStringList kMovingSteps = {QStringLiteral("file accepted"), QStringLiteral("bad address"),
                                   QStringLiteral("analysis"), QStringLiteral("editor")};
 
+// Of the pixels of `area` that tell `start` from `end` plainly, the share
+// that `frame` shows plainly apart from both. A widget on its way through a
+// fade or a slide shows many of them so; one drawn at either end, none; and
+// something else changing meanwhile (a word, a time, a picture arriving) only
+// the few it covers. 0 when fewer than `leastTelling` pixels tell the two
+// apart.
+double shareOnTheWay(const QImage& frame, const QImage& start, const QImage& end, const QRect& area,
+                     qint64 leastTelling = 1) {
+    const QRect r =
+        area.intersected(frame.rect()).intersected(start.rect()).intersected(end.rect());
+    qint64 telling = 0;
+    qint64 between = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const auto* pf = reinterpret_cast<const QRgb*>(frame.constScanLine(y));
+        const auto* ps = reinterpret_cast<const QRgb*>(start.constScanLine(y));
+        const auto* pe = reinterpret_cast<const QRgb*>(end.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const int span = channelGap(ps[x], pe[x]);
+            if (span < 60) continue;
+            ++telling;
+            const int margin = std::max(12, span / 5);
+            if (channelGap(pf[x], ps[x]) > margin && channelGap(pf[x], pe[x]) > margin) ++between;
+        }
+    }
+    if (telling < std::max<qint64>(leastTelling, 1)) return 0.0;
+    return double(between) / double(telling);
+}
+
+// `image` with `area` painted over in its commonest colour there: where a
+// panel fading in over its own background starts.
+QImage plainUnder(const QImage& image, const QRect& area) {
+    const QRect r = area.intersected(image.rect());
+    QHash<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2) ++counts[image.pixel(x, y)];
+    QRgb commonest = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            commonest = it.key();
+        }
+    QImage plain = image.copy();
+    plain.fill(commonest);
+    return plain;
+}
+
+// A frame is on its way when it shows at least these shares of the telling
+// pixels apart from both ends: from the step's two ends, and from the first
+// frame of the motion and the step's end.
+constexpr double kApartFromTheEnds = 0.2;
+constexpr double kApartFromTheFirst = 0.3;
+
 // A motion the X server shows moves: among the frames it showed on the way,
-// one of the step's controls is neither as it was before nor as it ends. A
-// motion drawn in one frame (a paint effect left around another) shows only
-// the two ends. Too few frames caught on a slow machine tell nothing.
+// one shows one of the step's controls plainly between how it was before and
+// how it ends, and plainly on from the first frame of the motion. A motion
+// drawn in one frame (a paint effect left around another) shows only its
+// start, then its end; something else changing on the way (a card's hover, a
+// word, a picture arriving) is not the motion. The motion is stretched for
+// watching; should even so too few frames be caught, nothing is shown, and
+// that fails too.
 void expectShownPartWay(const Step& step, QWidget* window, const QImage& before,
                         const std::vector<QImage>& moving, const QImage& after) {
     if (moving.size() < 3) {
-        qInfo() << "[Test]" << step.name << "moved past in" << moving.size()
-                << "frame(s); too few to tell whether it was drawn part-way";
+        ADD_FAILURE() << step.name.toStdString() << " moved past in " << moving.size()
+                      << " frame(s); too few to tell whether it was drawn part-way";
         return;
     }
-    int partWay = 0;
-    for (const QImage& frame : moving) {
-        for (QWidget* control : step.controls()) {
-            if (!control || control->window() != window) continue;
+    // Each control's possible starts: the screen before the step (a layer
+    // fading in over it, a row sliding in), and the control's own plain
+    // background (a panel put in place of another and fading in).
+    struct Watched {
+        QRect area;
+        QImage plain;
+    };
+    std::vector<Watched> watched;
+    for (QWidget* control : step.controls())
+        if (control && control->window() == window) {
             const QRect area = shownArea(control, window);
-            // A panel of a few lines of text differs in few of its pixels.
-            const bool fromBefore = before.isNull() || differingShare(frame, before, area) > 0.004;
-            if (fromBefore && differingShare(frame, after, area) > 0.004) {
+            watched.push_back({area, plainUnder(after, area)});
+        }
+    int partWay = 0;
+    double best = 0;
+    std::pair<double, double> bestShares;
+    const QImage* shown = nullptr;
+    for (std::size_t i = 1; i < moving.size(); ++i) {
+        const QImage& frame = moving[i];
+        for (const Watched& w : watched) {
+            const double fromEnds = std::max(shareOnTheWay(frame, before, after, w.area),
+                                             shareOnTheWay(frame, w.plain, after, w.area));
+            // More than a caret or a turning indicator must tell the first
+            // frame from the end.
+            const double fromFirst = shareOnTheWay(frame, moving.front(), after, w.area, 400);
+            const double how =
+                std::min(fromEnds / kApartFromTheEnds, fromFirst / kApartFromTheFirst);
+            if (!shown || how > best) {
+                best = how;
+                bestShares = {fromEnds, fromFirst};
+                shown = &frame;
+            }
+            if (how >= 1.0) {
                 ++partWay;
                 break;
             }
         }
     }
-    if (partWay > 0) moving[moving.size() / 2].save(shotPath(step.name, "moving"));
+    const QString most = QStringLiteral(
+                             "at most %1 % of its telling pixels on the way from the "
+                             "step's ends, %2 % from the motion's first frame")
+                             .arg(qRound(bestShares.first * 100))
+                             .arg(qRound(bestShares.second * 100));
+    qInfo().noquote() << "[Test]" << step.name << "was drawn part-way in" << partWay << "of"
+                      << moving.size() << "frame(s);" << most;
+    if (shown) shown->save(shotPath(step.name, "moving"));
     EXPECT_GT(partWay, 0) << "of " << moving.size()
-                          << " frames shown while it moved, none was part-way";
+                          << " frames shown while it moved, none was part-way ("
+                          << most.toStdString() << ")";
 }
 
 template <typename T>
@@ -556,6 +668,8 @@ TEST(DesktopDrawing, EveryStepOfTheRoadShowsWhatItsWidgetsDraw) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name.toStdString());
         const QImage before = step.moves ? onScreen(window.get()) : QImage();
+        std::optional<WatchedMotions> watched;
+        if (step.moves) watched.emplace();
         step.act();
         ASSERT_TRUE(QTest::qWaitFor(step.reached, step.reachMs)) << "the step never ended";
         QString why;
@@ -572,7 +686,7 @@ TEST(DesktopDrawing, EveryStepOfTheRoadShowsWhatItsWidgetsDraw) {
             [&] {
                 if (nothingMoves(shown)) return true;
                 if (step.moves && somethingIsAway(shown) && repaints.count() > repaintsSeen &&
-                    (!sinceLast.isValid() || sinceLast.elapsed() >= 25)) {
+                    (!sinceLast.isValid() || sinceLast.elapsed() >= kWatchedFrameMs)) {
                     sinceLast.start();
                     repaintsSeen = repaints.count();
                     moving.push_back(onScreen(shown));
@@ -581,6 +695,7 @@ TEST(DesktopDrawing, EveryStepOfTheRoadShowsWhatItsWidgetsDraw) {
             },
             kLoadedMachineMs))
             << "its motion never ended";
+        watched.reset();
         QImage after;
         EXPECT_TRUE(showsWhatItDraws(shown, step, &why, &after))
             << why.toStdString() << " (pictures: " << shotPath(step.name, "screen").toStdString()
@@ -594,11 +709,6 @@ TEST(DesktopDrawing, EveryStepOfTheRoadShowsWhatItsWidgetsDraw) {
 }
 
 namespace {
-
-int channelGap(QRgb a, QRgb b) {
-    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                     std::abs(qBlue(a) - qBlue(b))});
-}
 
 // Pixels where the settled panel differs plainly from the background it
 // fades in over: there a fade shows clearly how far it has come.
@@ -710,6 +820,7 @@ TEST(DesktopDrawing, TheCaptionsTabFadesInWholeOverTheEditor) {
                 .toImage()
                 .convertToFormat(QImage::Format_RGB32);
         };
+        std::optional<WatchedMotions> watched(std::in_place);
         QTest::mouseClick(editor->tabButton(editor::EditorTab::captions), Qt::LeftButton);
         std::vector<QImage> frames;
         QElapsedTimer since;
@@ -717,8 +828,9 @@ TEST(DesktopDrawing, TheCaptionsTabFadesInWholeOverTheEditor) {
         while (since.elapsed() < 400 || !nothingMoves(grid.get())) {
             vantorel::testing::processPendingEvents();
             frames.push_back(shown());
-            if (since.elapsed() > 10000) break;
+            if (since.elapsed() > 30000) break;
         }
+        watched.reset();
         ASSERT_TRUE(QTest::qWaitFor([&] { return nothingMoves(grid.get()); }, 10000));
         vantorel::testing::processPendingEvents();
         const QImage done = shown();
@@ -746,6 +858,8 @@ TEST(DesktopDrawing, TheCaptionsTabFadesInWholeOverTheEditor) {
             }
         }
     }
-    if (partWay == 0)
-        qInfo() << "[Test] no switch showed a frame part-way; too few to tell how it faded";
+    // The fade is stretched for watching: a switch drawn in no frame part-way
+    // shows nothing of how it faded, and that fails too.
+    EXPECT_GT(partWay, 0) << "no switch showed a frame part-way; too few to tell how it faded";
+    qInfo() << "[Test]" << partWay << "frame(s) part-way in five switches";
 }

@@ -33,6 +33,8 @@ QString scratchNextTo(const QString& destination) {
 // Less than this much audio counts as nothing read.
 constexpr double kMinimumReadable = 0.05;
 constexpr int kSpeechBytesPerSecond = 16000 * 2;
+// Samples a second the waveform is read at.
+constexpr int kWaveformRate = 4000;
 
 QStringList audioExtractionArguments(const QString& from, const QString& to, double start,
                                      std::optional<double> length) {
@@ -227,7 +229,9 @@ void applyAudioVolume(const QString& input, const QString& output, double gain,
               volumeFilterArguments(input, output, g), std::nullopt, {}, token);
 }
 
-QVector<float> reduceWaveform(QVector<float> samples, int targetCount) {
+QVector<float> reduceWaveform(QVector<float> samples, int targetCount, qsizetype spanSamples) {
+    const qsizetype n = spanSamples > 0 ? spanSamples : samples.size();
+    if (samples.size() > n) samples.resize(n);
     float peak = 0.0f;
     for (float& s : samples) {
         s = std::isfinite(s) ? std::abs(s) : 0.0f;
@@ -236,14 +240,18 @@ QVector<float> reduceWaveform(QVector<float> samples, int targetCount) {
     if (peak > 0.0f) {
         for (float& s : samples) s /= peak;
     }
-    const qsizetype n = samples.size();
     const qsizetype t = std::max(targetCount, 1);
-    if (t >= n) return samples;
-    const qsizetype bucket = std::max<qsizetype>(n / t, 1);
+    if (t >= n) {
+        samples.resize(n, 0.0f);
+        return samples;
+    }
+    // Bucket i covers samples [i n / t, (i + 1) n / t): every sample counts,
+    // each in the bucket of its own time.
     QVector<float> out(t, 0.0f);
+    const qsizetype have = samples.size();
     for (qsizetype i = 0; i < t; ++i) {
-        const qsizetype begin = i * bucket;
-        const qsizetype end = std::min(n, begin + bucket);
+        const qsizetype begin = i * n / t;
+        const qsizetype end = std::min(have, (i + 1) * n / t);
         float best = 0.0f;
         for (qsizetype j = begin; j < end; ++j) best = std::max(best, samples[j]);
         out[i] = best;
@@ -259,18 +267,34 @@ QVector<float> extractWaveformSamples(const QString& path, int targetCount,
 QVector<float> extractWaveformSamples(const QString& path, int targetCount, double startTime,
                                       std::optional<double> duration,
                                       const core::CancellationToken& token) {
+    const double start = std::isfinite(startTime) ? std::max(startTime, 0.0) : 0.0;
+    const bool bounded = duration && std::isfinite(*duration) && *duration > 0.0;
+    // The stretch the buckets share: the one asked for, else the rest of the
+    // file's time line, which lasts as long as its picture or its sound,
+    // whichever is longer.
+    double span = bounded ? *duration : 0.0;
+    if (!bounded) {
+        try {
+            const MediaInfo info = probeMedia(path, token);
+            span = std::max(std::max(info.duration, info.audioDuration) - start, 0.0);
+        } catch (const FFmpegError& error) {
+            qCInfo(lcFFmpeg).noquote()
+                << "[FFmpeg] The waveform is spread over the sound alone:" << error.detail();
+        }
+    }
     QStringList range;
-    if (std::isfinite(startTime) && startTime > 0.0)
-        range << "-ss" << QString::number(startTime, 'f', 3);
+    if (start > 0.0) range << "-ss" << QString::number(start, 'f', 3);
     range << "-i" << path;
-    if (duration && std::isfinite(*duration) && *duration > 0.0)
-        range << "-t" << QString::number(*duration, 'f', 3);
+    if (bounded) range << "-t" << QString::number(*duration, 'f', 3);
     const QString scratch =
         QDir(tempDirectory())
             .filePath(QStringLiteral("waveform_%1.raw")
                           .arg(QUuid::createUuid().toString(QUuid::WithoutBraces)));
+    // A late start or a gap in the track's time stamps becomes silence, so
+    // each sample keeps its place on the file's time line.
     runFFmpeg({QStringLiteral("Reading the waveform"), {}},
-              range + QStringList{"-ac", "1", "-ar", "4000", "-map", soundTrack(), "-c:a",
+              range + QStringList{"-map", soundTrack(), "-af", "aresample=async=1:first_pts=0",
+                                  "-ac", "1", "-ar", QString::number(kWaveformRate), "-c:a",
                                   "pcm_f32le", "-f", "f32le", "-y", scratch},
               std::nullopt, {}, token);
     QFile file(scratch);
@@ -287,7 +311,12 @@ QVector<float> extractWaveformSamples(const QString& path, int targetCount, doub
     QFile::remove(scratch);
     QVector<float> samples(bytes.size() / 4);
     if (!samples.isEmpty()) std::memcpy(samples.data(), bytes.constData(), samples.size() * 4);
-    return reduceWaveform(std::move(samples), targetCount);
+    // A stretch asked for is exactly that long; an unbounded read keeps
+    // every sample it gave, should the sound outlast what the probe said.
+    const auto asked = static_cast<qsizetype>(std::llround(span * kWaveformRate));
+    const qsizetype spanSamples =
+        bounded ? std::max<qsizetype>(asked, 1) : std::max(asked, samples.size());
+    return reduceWaveform(std::move(samples), targetCount, spanSamples);
 }
 
 }  // namespace vantorel::media

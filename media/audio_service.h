@@ -29,18 +29,24 @@ void applyAudioVolume(const QString& input, const QString& output, double gain,
                       const core::CancellationToken& token = core::CancellationToken::none());
 
 // Peak levels in 0...1 of the file's audio, reduced to `targetCount` buckets
-// (fewer values when the file has fewer samples).
+// of equal time over the file's whole time line (its picture included):
+// where the sound starts late, stops early or has gaps, those buckets are 0.
+// Fewer values when the file has fewer samples than buckets.
 QVector<float> extractWaveformSamples(
     const QString& path, int targetCount,
     const core::CancellationToken& token = core::CancellationToken::none());
 // The same over the stretch [startTime, startTime + duration] of the file's
-// time line (to its end when no duration is given).
+// time line (to its end when no duration is given): bucket i covers its own
+// i-th share of the stretch, so the part of it past the end of the sound is 0.
 QVector<float> extractWaveformSamples(
     const QString& path, int targetCount, double startTime, std::optional<double> duration,
     const core::CancellationToken& token = core::CancellationToken::none());
 
 // The bucket reduction of the waveform, exposed for tests: normalises to the
-// peak, then takes the maximum of each of `targetCount` equal buckets.
-QVector<float> reduceWaveform(QVector<float> samples, int targetCount);
+// peak, then takes the maximum of each of `targetCount` equal buckets of a
+// stretch `spanSamples` long that starts with the first sample (0: as long as
+// the samples). Buckets past the last sample are 0; samples past the stretch
+// are left out. A stretch shorter than `targetCount` gives one value a sample.
+QVector<float> reduceWaveform(QVector<float> samples, int targetCount, qsizetype spanSamples = 0);
 
 }  // namespace vantorel::media

@@ -201,12 +201,50 @@ TEST(AudioVolume, CopiesAtUnityAndScalesOtherwise) {
 TEST(Waveform, ReducesToPeakBuckets) {
     QVector<float> samples(40000, 0.0f);
     samples[5] = -0.5f;
-    samples[39999] = 1.0f;  // in the ignored tail (600 x 66 = 39600)
+    samples[39999] = 1.0f;  // the last sample falls in the last bucket
     const QVector<float> reduced = reduceWaveform(samples, 600);
     ASSERT_EQ(reduced.size(), 600);
     EXPECT_FLOAT_EQ(reduced[0], 0.5f);
-    EXPECT_FLOAT_EQ(reduced[599], 0.0f);
+    EXPECT_FLOAT_EQ(reduced[598], 0.0f);
+    EXPECT_FLOAT_EQ(reduced[599], 1.0f);
     EXPECT_EQ(reduceWaveform(QVector<float>(400, 0.25f), 600).size(), 400);
+}
+
+// Buckets share a stretch of time, not the samples read: a read shorter than
+// its stretch leaves the buckets after it silent, and samples past the
+// stretch are not drawn.
+TEST(Waveform, BucketsCoverTheirOwnShareOfTheStretch) {
+    QVector<float> sound(4000, 0.5f);  // 1 s at 4 kHz
+    sound[3999] = 1.0f;
+    const struct {
+        const char* name;
+        qsizetype span;
+        int buckets;
+        int soundBuckets;  // buckets from the first that hold sound
+        float last;        // level of the last bucket
+    } cases[] = {
+        {"as long as the samples", 0, 100, 100, 1.0f},
+        {"a stretch of 1.5 s", 6000, 150, 100, 0.0f},
+        {"a stretch of 4 s", 16000, 40, 10, 0.0f},
+        // The loud last sample is past the stretch: the rest is its peak.
+        {"a stretch shorter than the read", 2000, 10, 10, 1.0f},
+        {"fewer samples than buckets", 8000, 10000, 4000, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVector<float> peaks = reduceWaveform(sound, c.buckets, c.span);
+        const qsizetype expected = std::min<qsizetype>(c.buckets, c.span > 0 ? c.span : 4000);
+        ASSERT_EQ(peaks.size(), expected);
+        for (qsizetype i = 0; i < peaks.size(); ++i) {
+            if (i < c.soundBuckets) {
+                ASSERT_GT(peaks[i], 0.0f) << "bucket " << i;
+            } else {
+                ASSERT_EQ(peaks[i], 0.0f) << "bucket " << i;
+            }
+        }
+        EXPECT_FLOAT_EQ(peaks.back(), c.last);
+        EXPECT_FLOAT_EQ(*std::max_element(peaks.begin(), peaks.end()), 1.0f);
+    }
 }
 
 TEST(Waveform, ExtractsNormalisedPeaksFromAFile) {
@@ -215,6 +253,64 @@ TEST(Waveform, ExtractsNormalisedPeaksFromAFile) {
     const QVector<float> peaks = extractWaveformSamples(video, 100);
     ASSERT_EQ(peaks.size(), 100);
     EXPECT_FLOAT_EQ(*std::max_element(peaks.begin(), peaks.end()), 1.0f);
+}
+
+// A sound that starts late or stops before the picture, read whole or in a
+// stretch: each bucket shows the sound at its own time, silent where the file
+// has none; a file whose sound lasts as long as its picture has it all along.
+TEST(Waveform, PeaksStandAtTheirOwnTimes) {
+    QTemporaryDir dir;
+    const QString early = fx::makeVideoWithShortSound(dir.filePath("early.mp4"), 60.0, 40.0);
+    const QString late = fx::makeVideoWithShortSound(dir.filePath("late.mkv"), 60.0, 30.0, 10.0);
+    const QString whole = fx::makeVideo(dir.filePath("whole.mp4"), {.seconds = 6.0});
+    ASSERT_FALSE(early.isEmpty() || late.isEmpty() || whole.isEmpty());
+    const struct {
+        const char* name;
+        QString source;
+        double from;
+        std::optional<double> length;
+        double stretchEnd;  // the end of the stretch read
+        double soundFrom;
+        double soundTo;
+    } cases[] = {
+        {"sound stops at 40 s of 60, whole file", early, 0, std::nullopt, 60, 0, 40},
+        {"sound stops at 40 s of 60, 10-60 s", early, 10, 50.0, 60, 0, 40},
+        {"sound stops at 40 s of 60, 35-60 s", early, 35, 25.0, 60, 0, 40},
+        {"sound stops at 40 s of 60, past it", early, 45, 15.0, 60, 0, 0},
+        {"sound from 10 to 40 s of 60, whole file", late, 0, std::nullopt, 60, 10, 40},
+        {"sound from 10 to 40 s of 60, 5-45 s", late, 5, 40.0, 45, 10, 40},
+        {"sound all along, whole file", whole, 0, std::nullopt, 6, 0, 6},
+        {"sound all along, 1-4 s", whole, 1, 3.0, 4, 0, 6},
+    };
+    constexpr int kBuckets = 600;
+    // Codec edges: a bucket this close to the sound's start or end is not judged.
+    constexpr double kEdge = 0.3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVector<float> peaks = extractWaveformSamples(c.source, kBuckets, c.from, c.length);
+        EXPECT_EQ(peaks.size(), kBuckets);
+        if (peaks.size() != kBuckets) continue;
+        const double share = (c.stretchEnd - c.from) / kBuckets;
+        int sounding = 0;
+        QStringList wrong;
+        for (int i = 0; i < kBuckets; ++i) {
+            const double begin = c.from + i * share;
+            const double end = begin + share;
+            // (The tone sits near half its loudest moment.)
+            if (begin >= c.soundFrom + kEdge && end <= c.soundTo - kEdge) {
+                ++sounding;
+                if (!(peaks[i] > 0.25f)) wrong << QStringLiteral("silent at %1 s").arg(begin);
+            } else if (end <= c.soundFrom - kEdge || begin >= c.soundTo + kEdge) {
+                if (!(peaks[i] < 0.05f)) wrong << QStringLiteral("sound at %1 s").arg(begin);
+            }
+        }
+        EXPECT_TRUE(wrong.isEmpty())
+            << wrong.size() << " buckets wrong, first " << wrong.value(0).toStdString() << ", last "
+            << wrong.value(wrong.size() - 1).toStdString();
+        if (c.soundTo > c.from) {
+            EXPECT_GT(sounding, 0);
+        }
+    }
 }
 
 // A stretch of the file's time line: inside the sound it has peaks, past

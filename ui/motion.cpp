@@ -75,6 +75,9 @@ QByteArray motionName(const char* key) {
     return QByteArrayLiteral("vantorel.motion.") + key;
 }
 
+// The slowdown motions start with (GUI thread only, as are the motions).
+double slowdown = 1.0;
+
 // One running motion: a child of its owner, named after its key.
 class ValueMotion : public QAbstractAnimation {
 public:
@@ -88,7 +91,8 @@ public:
           done_(std::move(done)),
           repeat_(repeat),
           autoReverse_(autoReverse),
-          lengthMs_(std::max(0, static_cast<int>(std::lround(curve.length() * 1000)))) {
+          slowdown_(slowdown),
+          lengthMs_(std::max(0, static_cast<int>(std::lround(curve.length() * 1000 * slowdown_)))) {
         setObjectName(QString::fromLatin1(motionName(key)));
         connect(this, &QAbstractAnimation::finished, this, [this] {
             retire();
@@ -112,7 +116,7 @@ protected:
         if (repeat_) {
             const int cycle = std::max(1, lengthMs_);
             const int leg = ms / cycle;
-            const double t = (ms % cycle) / 1000.0;
+            const double t = (ms % cycle) / 1000.0 / slowdown_;
             double p = curve_.at(t);
             if (autoReverse_ && (leg % 2) == 1) p = 1 - p;
             apply_(interpolate(from_, to_, p));
@@ -122,7 +126,7 @@ protected:
             apply_(to_);
             return;
         }
-        apply_(interpolate(from_, to_, curve_.at(ms / 1000.0)));
+        apply_(interpolate(from_, to_, curve_.at(ms / 1000.0 / slowdown_)));
     }
 
 private:
@@ -133,6 +137,7 @@ private:
     std::function<void()> done_;
     bool repeat_;
     bool autoReverse_;
+    double slowdown_;
     int lengthMs_;
 };
 
@@ -207,6 +212,14 @@ double MotionCurve::at(double seconds) const {
 
 double MotionCurve::length() const {
     return kind == Kind::spring ? springSettleTime(response, damping) : std::max(0.0, duration);
+}
+
+void setMotionSlowdown(double factor) {
+    slowdown = std::isfinite(factor) && factor > 0 ? factor : 1.0;
+}
+
+double motionSlowdown() {
+    return slowdown;
 }
 
 MotionCurve defaultCurve() {

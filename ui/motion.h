@@ -59,6 +59,14 @@ QVariant interpolate(const QVariant& from, const QVariant& to, double progress);
 
 using MotionApply = std::function<void(const QVariant&)>;
 
+// How many times longer than its curve says every motion started from now on
+// lasts (1 unless set; anything but a positive finite number counts as 1).
+// Motions already on their way keep their pace. A check that watches a
+// motion frame by frame on a busy machine stretches it, so that enough of its
+// frames are drawn to be seen; the views themselves never set it.
+void setMotionSlowdown(double factor);
+double motionSlowdown();
+
 // Steps a value from `from` to `to` along `curve`, calling `apply` with each
 // step and with exactly `to` at the end, then `done`. One motion per owner
 // and key: a new call stops the running one (pass the value it had reached as

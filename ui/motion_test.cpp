@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <cmath>
 #include <memory>
 
 using namespace vantorel::ui;
@@ -89,6 +90,44 @@ TEST(Motion, EndsExactlyOnItsTargetAndASecondChangeWins) {
     EXPECT_EQ(value, -5.0);
     EXPECT_EQ(done, 2);
     EXPECT_FALSE(isMoving(&owner, "x"));
+}
+
+// A slowdown stretches the motions started under it, along the same curve
+// to the same end; one already on its way keeps its pace, and so do those
+// started once it is lifted. Nonsense factors leave motions at their pace.
+TEST(Motion, ASlowdownStretchesTheMotionsStartedUnderIt) {
+    struct Lift {
+        ~Lift() { setMotionSlowdown(1); }
+    } lift;
+    QObject owner;
+    double value = 0;
+    double pulsed = 0;
+    const auto apply = [&](const QVariant& v) { value = v.toDouble(); };
+    const MotionCurve curve = MotionCurve::easeOutFor(0.1);
+    QAbstractAnimation* before = animateValue(&owner, "before", 0.0, 1.0, curve, {});
+    setMotionSlowdown(4);
+    EXPECT_EQ(motionSlowdown(), 4);
+    QAbstractAnimation* slow = animateValue(&owner, "slow", 0.0, 100.0, curve, apply);
+    QAbstractAnimation* pulse = repeatValue(&owner, "pulse", 0.0, 1.0, MotionCurve::linearFor(0.1),
+                                            [&](const QVariant& v) { pulsed = v.toDouble(); });
+    EXPECT_EQ(before->duration(), 100);
+    EXPECT_EQ(slow->duration(), 400);
+    slow->setCurrentTime(200);
+    EXPECT_NEAR(value, 100 * curve.at(0.05), 1e-9);
+    slow->setCurrentTime(399);
+    EXPECT_LT(value, 100.0);
+    slow->setCurrentTime(400);
+    EXPECT_EQ(value, 100.0);
+    pulse->setCurrentTime(100);
+    EXPECT_NEAR(pulsed, 0.25, 1e-9);
+    pulse->setCurrentTime(500);
+    EXPECT_NEAR(pulsed, 0.75, 1e-9);  // on its way back
+
+    for (const double nonsense : {0.0, -2.0, std::nan("")}) {
+        setMotionSlowdown(nonsense);
+        EXPECT_EQ(motionSlowdown(), 1) << nonsense;
+    }
+    EXPECT_EQ(animateValue(&owner, "after", 0.0, 1.0, curve, {})->duration(), 100);
 }
 
 TEST(Motion, NothingCallsBackOnceItsOwnerIsGone) {

@@ -383,6 +383,109 @@ TEST(ClipEditorWindow, TrimTabStepsUndoAndTypedTimes) {
     EXPECT_NEAR(model.endTime(), end, 1e-9);
 }
 
+// The height of the waveform bar drawn over pixel column `x` of the
+// timeline: the pixels of its track that differ from the track's top.
+int barHeightAt(const QImage& drawn, int x) {
+    using View = transcript::SourceRangeTimelineView;
+    const QRgb track = drawn.pixel(x, View::kRulerH + 3);
+    int height = 0;
+    for (int y = View::kRulerH + 3; y < View::kRulerH + View::kTrackH - 3; ++y) {
+        const QRgb p = drawn.pixel(x, y);
+        if (std::max({std::abs(qRed(p) - qRed(track)), std::abs(qGreen(p) - qGreen(track)),
+                      std::abs(qBlue(p) - qBlue(track))}) >= 16)
+            ++height;
+    }
+    return height;
+}
+
+// The Trim tab draws the source's sound at its own times on the ruler: where
+// a sound stops before the picture or starts late, the bars there are the
+// flat marks of silence; a sound as long as its picture is drawn all along
+// the loaded stretch.
+TEST(ClipEditorWindow, TrimRangeBarDrawsTheSoundAtItsOwnTimes) {
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QString source;
+        double clipStart, clipEnd;
+        double soundFrom, soundTo;
+        bool silenceShown;  // whether the shown stretch holds silence
+    } cases[] = {
+        {"40 s of sound under 60 s of picture",
+         vantorel::testing::makeVideoWithShortSound(dir.filePath("early.mp4"), 60.0, 40.0), 30, 50,
+         0, 40, true},
+        {"sound from 10 to 40 s of 60",
+         vantorel::testing::makeVideoWithShortSound(dir.filePath("late.mkv"), 60.0, 30.0, 10.0), 5,
+         25, 10, 40, true},
+        {"sound all along",
+         vantorel::testing::makeVideo(dir.filePath("whole.mp4"), {.seconds = 6.0}), 1, 3, 0, 6,
+         false},
+    };
+    using View = transcript::SourceRangeTimelineView;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::VideoWorld world;
+        ASSERT_TRUE(world.open(c.source, c.clipStart, c.clipEnd));
+        ClipEditorWindow window(world.clip, world.project,
+                                world.services(std::make_shared<FakePlayer>()));
+        window.resize(1100, 800);
+        window.show();
+        window.tabButton(EditorTab::trim)->click();
+        EditorPlaybackModel& playback = window.model().playback();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !playback.waveformPeaks().empty(); }, 30000));
+        View* timeline = window.previewStage()->trimRangeBar()->timeline();
+        ASSERT_TRUE(timeline->isVisible());
+        vantorel::testing::processPendingEvents();
+        const QImage drawn = timeline->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        shot(timeline, QStringLiteral("trim_waveform_%1").arg(&c - cases));
+
+        // The bars as the timeline lays them out, each read against the ruler
+        // under it; those near an edge of the sound or of the loaded stretch,
+        // or under a handle or the playhead, are not judged.
+        const double loadedFrom = playback.waveformStart();
+        const double loadedTo = playback.waveformEnd();
+        const double W = timeline->width();
+        const double barW = std::max((W - 48.0) / transcript::TimelineMath::kWaveformBars, 1.5);
+        const std::vector<double> covered = {timeline->xAt(window.model().startTime()),
+                                             timeline->xAt(window.model().endTime()),
+                                             timeline->playheadX()};
+        int sounding = 0;
+        int silent = 0;
+        QStringList wrong;
+        for (int i = 0; i < transcript::TimelineMath::kWaveformBars; ++i) {
+            const double left = 10.0 + (W - 20.0) * i / transcript::TimelineMath::kWaveformBars;
+            const double centre = left + barW / 2.0;
+            if (std::any_of(covered.begin(), covered.end(),
+                            [&](double x) { return std::abs(x - centre) < barW / 2.0 + 8.0; }))
+                continue;
+            const double from = timeline->timeAt(left);
+            const double to = timeline->timeAt(left + barW);
+            const auto inside = [&](double a, double b) {
+                return from >= a + 0.7 && to <= b - 0.7;
+            };
+            const auto outside = [&](double a, double b) {
+                return to <= a - 0.7 || from >= b + 0.7;
+            };
+            const int height = barHeightAt(drawn, qRound(centre));
+            if (inside(std::max(c.soundFrom, loadedFrom), std::min(c.soundTo, loadedTo))) {
+                ++sounding;
+                if (height < 6) wrong << QStringLiteral("flat at %1 s").arg(from, 0, 'f', 1);
+            } else if (outside(c.soundFrom, c.soundTo) || outside(loadedFrom, loadedTo)) {
+                ++silent;
+                if (height > 4)
+                    wrong << QStringLiteral("a bar %1 px high at %2 s")
+                                 .arg(height)
+                                 .arg(from, 0, 'f', 1);
+            }
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QStringLiteral("; ")).toStdString();
+        EXPECT_GT(sounding, 3) << "bars of sound judged";
+        if (c.silenceShown) {
+            EXPECT_GT(silent, 3) << "bars of silence judged";
+        }
+    }
+}
+
 // Dragging on the source range timeline moves the clip's range live, its
 // endpoints joined at least a second apart; each release is one "Trim Range"
 // step. The talk's own sound is drawn under the range.

@@ -66,7 +66,8 @@ std::vector<float> TrimRangeBar::wholeSourceLevels(const std::vector<float>& pea
     for (std::size_t i = 0; i < count; ++i) {
         const double t = duration * double(i) / double(count - 1);
         if (t < start || t > end) continue;
-        const double at = std::floor((t - start) / span * last);
+        // Peak k covers the k-th of the stretch's equal shares of time.
+        const double at = std::floor((t - start) / span * double(peaks.size()));
         levels[i] = std::clamp(peaks[std::size_t(std::clamp(at, 0.0, last))], 0.0f, 1.0f);
     }
     return levels;

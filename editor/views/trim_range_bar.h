@@ -26,7 +26,8 @@ public:
     // The source length given to the timeline (the project's, at least 1 s).
     double totalDuration() const;
 
-    // Sound peaks (0…1) spread evenly over source times start…end. The
+    // Sound peaks (0…1) of equal shares of source times start…end, in order
+    // (as a waveform load gives them: silent past the sound's end). The
     // timeline reads levels spread over the whole source; the stretch is laid
     // into such a list, silent outside it.
     void setWaveform(const std::vector<float>& peaks, double start, double end);
