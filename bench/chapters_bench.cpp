@@ -2,6 +2,7 @@
 // a title card every 30 s, and prints the time, the frames read, the time per
 // frame, the core use and the titles found.
 #include "bench/bench_clock.h"
+#include "bench/bench_media.h"
 #include "chapters/chapter_overlay_scanner.h"
 #include "media/ffmpeg_runner.h"
 
@@ -35,35 +36,14 @@ QString benchVideo(double seconds) {
                      .arg(i + 1)
                      .arg(i * 30 + 1)
                      .arg(i * 30 + 7);
-    media::ToolRun run;
-    run.purpose = {QStringLiteral("Making the benchmark video"), {}};
-    run.arguments = {
-        "-y",
-        "-hide_banner",
-        "-loglevel",
-        "error",
-        "-f",
-        "lavfi",
-        "-i",
-        QStringLiteral("testsrc2=s=1920x1080:r=30:d=%1,eq=brightness=-0.35").arg(seconds),
-        "-vf",
-        cards.join(','),
-        "-c:v",
-        "libx264",
-        "-preset",
-        "ultrafast",
-        "-g",
-        "60",
-        "-pix_fmt",
-        "yuv420p",
-        path};
     QTextStream(stdout) << "generating " << path << " ...\n" << Qt::flush;
-    try {
-        return media::runTool(media::MediaTool::ffmpeg, run).succeeded() ? path : QString();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
-        return {};
-    }
+    return bench::runFFmpeg(
+               {"-y", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",
+                QStringLiteral("testsrc2=s=1920x1080:r=30:d=%1,eq=brightness=-0.35").arg(seconds),
+                "-vf", cards.join(','), "-c:v", "libx264", "-preset", "ultrafast", "-g", "60",
+                "-pix_fmt", "yuv420p", path})
+               ? path
+               : QString();
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 // loop was held up.
 
 #include "bench/bench_clock.h"
+#include "bench/bench_media.h"
 #include "clips/clip_card.h"
 #include "clips/clip_grid_logic.h"
 #include "clips/clip_grid_view.h"
@@ -73,32 +74,11 @@ constexpr int kClips = 200;
 using NoModel = vantorel::testing::NoLanguageModel;
 
 QString makePicture(const QString& path) {
-    media::ToolRun run;
-    run.purpose = {QStringLiteral("Making the benchmark video"), {}};
-    run.arguments = {"-y",
-                     "-v",
-                     "error",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "testsrc2=size=640x360:rate=25",
-                     "-t",
-                     "120",
-                     "-c:v",
-                     "libx264",
-                     "-preset",
-                     "ultrafast",
-                     "-g",
-                     "25",
-                     "-pix_fmt",
-                     "yuv420p",
-                     path};
-    try {
-        return media::runTool(media::MediaTool::ffmpeg, run).succeeded() ? path : QString();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
-        return {};
-    }
+    return bench::runFFmpeg({"-y", "-v", "error", "-f", "lavfi", "-i",
+                             "testsrc2=size=640x360:rate=25", "-t", "120", "-c:v", "libx264",
+                             "-preset", "ultrafast", "-g", "25", "-pix_fmt", "yuv420p", path})
+               ? path
+               : QString();
 }
 
 double secondsSince(const QElapsedTimer& timer) {
@@ -193,39 +173,33 @@ GridTimes showCards(const core::Project& project, clips::ClipGridServices servic
 namespace {
 
 QString makeInlinePicture(const QString& path) {
-    media::ToolRun run;
-    run.purpose = {QStringLiteral("Making the inline playback video"), {}};
-    run.arguments = {"-y",
-                     "-v",
-                     "error",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "testsrc2=size=1920x1080:rate=30",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "sine=frequency=440:sample_rate=48000",
-                     "-t",
-                     "30",
-                     "-c:v",
-                     "libx264",
-                     "-preset",
-                     "ultrafast",
-                     "-g",
-                     "30",
-                     "-pix_fmt",
-                     "yuv420p",
-                     "-c:a",
-                     "aac",
-                     "-shortest",
-                     path};
-    try {
-        return media::runTool(media::MediaTool::ffmpeg, run).succeeded() ? path : QString();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
-        return {};
-    }
+    return bench::runFFmpeg({"-y",
+                             "-v",
+                             "error",
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             "testsrc2=size=1920x1080:rate=30",
+                             "-f",
+                             "lavfi",
+                             "-i",
+                             "sine=frequency=440:sample_rate=48000",
+                             "-t",
+                             "30",
+                             "-c:v",
+                             "libx264",
+                             "-preset",
+                             "ultrafast",
+                             "-g",
+                             "30",
+                             "-pix_fmt",
+                             "yuv420p",
+                             "-c:a",
+                             "aac",
+                             "-shortest",
+                             path})
+               ? path
+               : QString();
 }
 
 // Exports clips of `video` one after another until `token` is cancelled.

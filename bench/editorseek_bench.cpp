@@ -11,6 +11,7 @@
 // made with ffmpeg; the proxy is made the way the application makes it.
 
 #include "bench/bench_clock.h"
+#include "bench/bench_media.h"
 #include "core/database_service.h"
 #include "editor/clip_editor_view_model.h"
 #include "editor/player_backend.h"
@@ -41,32 +42,11 @@ constexpr double kFrameTolerance = 0.1;
 constexpr int kTimeoutMs = 3000;
 
 QString makeSource(const QString& path) {
-    media::ToolRun run;
-    run.purpose = {QStringLiteral("Making the benchmark video"), {}};
-    run.arguments = {"-y",
-                     "-v",
-                     "error",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     "testsrc2=size=1920x1080:rate=30",
-                     "-t",
-                     "60",
-                     "-c:v",
-                     "libx264",
-                     "-preset",
-                     "ultrafast",
-                     "-g",
-                     "250",
-                     "-pix_fmt",
-                     "yuv420p",
-                     path};
-    try {
-        return media::runTool(media::MediaTool::ffmpeg, run).succeeded() ? path : QString();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
-        return {};
-    }
+    return bench::runFFmpeg({"-y", "-v", "error", "-f", "lavfi", "-i",
+                             "testsrc2=size=1920x1080:rate=30", "-t", "60", "-c:v", "libx264",
+                             "-preset", "ultrafast", "-g", "250", "-pix_fmt", "yuv420p", path})
+               ? path
+               : QString();
 }
 
 struct Figures {

@@ -12,6 +12,7 @@
 // runs. A render past a ceiling of memory (4000 MB unless --ceiling MB
 // gives another) is stopped and said to be.
 #include "bench/bench_clock.h"
+#include "bench/bench_media.h"
 #include "core/database_service.h"
 #include "core/project.h"
 #include "core/scored_moment.h"
@@ -44,18 +45,6 @@
 using namespace vantorel;
 
 namespace {
-
-bool run(const QStringList& arguments) {
-    media::ToolRun tool;
-    tool.purpose = {QStringLiteral("Running the benchmark"), {}};
-    tool.arguments = arguments;
-    try {
-        return media::runTool(media::MediaTool::ffmpeg, tool).succeeded();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
-        return false;
-    }
-}
 
 // The text of a file under /proc; empty when the process has gone.
 std::string procText(int pid, const char* file) {
@@ -158,31 +147,31 @@ QString cachedTalk(int minutes) {
     std::printf("making the %d-minute 1080p talk in %s (once)...\n", minutes, qPrintable(folder));
     std::fflush(stdout);
     const QString seconds = QString::number(minutes * 60);
-    if (!run({"-y",
-              "-f",
-              "lavfi",
-              "-i",
-              "testsrc2=size=1920x1080:rate=30:duration=" + seconds,
-              "-f",
-              "lavfi",
-              "-i",
-              "sine=frequency=220:beep_factor=4:duration=" + seconds,
-              "-c:v",
-              "libx264",
-              "-preset",
-              "superfast",
-              "-crf",
-              "23",
-              "-g",
-              "300",
-              "-pix_fmt",
-              "yuv420p",
-              "-c:a",
-              "aac",
-              "-b:a",
-              "128k",
-              "-shortest",
-              partial}) ||
+    if (!bench::runFFmpeg({"-y",
+                           "-f",
+                           "lavfi",
+                           "-i",
+                           "testsrc2=size=1920x1080:rate=30:duration=" + seconds,
+                           "-f",
+                           "lavfi",
+                           "-i",
+                           "sine=frequency=220:beep_factor=4:duration=" + seconds,
+                           "-c:v",
+                           "libx264",
+                           "-preset",
+                           "superfast",
+                           "-crf",
+                           "23",
+                           "-g",
+                           "300",
+                           "-pix_fmt",
+                           "yuv420p",
+                           "-c:a",
+                           "aac",
+                           "-b:a",
+                           "128k",
+                           "-shortest",
+                           partial}) ||
         !QFile::rename(partial, path))
         return {};
     return path;
@@ -298,13 +287,14 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString song = dir.filePath("song.m4a");
     const QString source = dir.filePath("source.mp4");
-    if (!run({"-y", "-f", "lavfi", "-i",
-              "aevalsrc='0.7*sin(2*PI*1000*t)*exp(-70*mod(t,0.5))+0.05*sin(2*PI*261.63*t)':s=44100:"
-              "d=180",
-              "-c:a", "aac", song}) ||
-        !run({"-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=60", "-f",
-              "lavfi", "-i", "sine=frequency=440:duration=60", "-c:v", "libx264", "-preset",
-              "ultrafast", "-c:a", "aac", "-shortest", source}))
+    if (!bench::runFFmpeg(
+            {"-y", "-f", "lavfi", "-i",
+             "aevalsrc='0.7*sin(2*PI*1000*t)*exp(-70*mod(t,0.5))+0.05*sin(2*PI*261.63*t)':s=44100:"
+             "d=180",
+             "-c:a", "aac", song}) ||
+        !bench::runFFmpeg({"-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30:duration=60",
+                           "-f", "lavfi", "-i", "sine=frequency=440:duration=60", "-c:v", "libx264",
+                           "-preset", "ultrafast", "-c:a", "aac", "-shortest", source}))
         return 1;
 
     QElapsedTimer timer;

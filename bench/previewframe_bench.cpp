@@ -11,6 +11,7 @@
 // as it runs there, through the GPU.
 
 #include "bench/bench_clock.h"
+#include "bench/bench_media.h"
 #include "media/ffmpeg_runner.h"
 #include "players/video_frame_hook.h"
 #include "players/video_frame_image.h"
@@ -35,30 +36,12 @@ constexpr int kSeconds = 5;
 constexpr int kKeptFrames = 30;
 
 QString makeSource(const QString& path, int width, int height) {
-    media::ToolRun run;
-    run.purpose = {QStringLiteral("Making the benchmark video"), {}};
-    run.arguments = {"-y",
-                     "-v",
-                     "error",
-                     "-f",
-                     "lavfi",
-                     "-i",
-                     QStringLiteral("testsrc2=size=%1x%2:rate=30").arg(width).arg(height),
-                     "-t",
-                     QString::number(kSeconds),
-                     "-c:v",
-                     "libx264",
-                     "-preset",
-                     "ultrafast",
-                     "-pix_fmt",
-                     "yuv420p",
-                     path};
-    try {
-        return media::runTool(media::MediaTool::ffmpeg, run).succeeded() ? path : QString();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
-        return {};
-    }
+    return bench::runFFmpeg({"-y", "-v", "error", "-f", "lavfi", "-i",
+                             QStringLiteral("testsrc2=size=%1x%2:rate=30").arg(width).arg(height),
+                             "-t", QString::number(kSeconds), "-c:v", "libx264", "-preset",
+                             "ultrafast", "-pix_fmt", "yuv420p", path})
+               ? path
+               : QString();
 }
 
 struct Played {

@@ -3,6 +3,7 @@
 // What the render and export benchmarks share: one ffmpeg run reported on
 // stderr, the generated 1920x1080 source, the bare crop-and-encode they are
 // measured against, and a minute of four-word caption lines.
+#include "bench/bench_media.h"
 #include "captions/caption_line.h"
 #include "core/clip_framing.h"
 #include "media/encoder_profile.h"
@@ -17,23 +18,6 @@
 #include <cstdio>
 
 namespace vantorel::bench {
-
-inline bool runFFmpeg(const QStringList& arguments) {
-    media::ToolRun tool;
-    tool.purpose = {QStringLiteral("Running the benchmark"), {}};
-    tool.arguments = arguments;
-    try {
-        const auto result = media::runTool(media::MediaTool::ffmpeg, tool);
-        if (!result.succeeded()) {
-            std::fprintf(stderr, "ffmpeg failed: %s\n",
-                         result.standardError.right(2000).constData());
-        }
-        return result.succeeded();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
-        return false;
-    }
-}
 
 // A `seconds`-long 1920x1080 30 fps test picture with a tone.
 inline bool makeSource(const QString& path, double seconds) {

@@ -4,6 +4,7 @@
 #include "analysis/content_scan_service.h"
 #include "analysis/media_pipes.h"
 #include "bench/bench_clock.h"
+#include "bench/bench_media.h"
 #include "media/ffmpeg_runner.h"
 
 #include <QCoreApplication>
@@ -21,18 +22,6 @@ namespace {
 
 using bench::cpuSeconds;
 
-bool ffmpeg(const QStringList& arguments) {
-    media::ToolRun run;
-    run.purpose = {QStringLiteral("Making the benchmark video"), {}};
-    run.arguments = arguments;
-    try {
-        return media::runTool(media::MediaTool::ffmpeg, run).succeeded();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
-        return false;
-    }
-}
-
 // A 10-minute 1080p video with changing scenes and a sound that varies.
 QString benchVideo(double seconds) {
     const QString path =
@@ -44,7 +33,7 @@ QString benchVideo(double seconds) {
                               "13)*20)*t):s=44100:d=%1")
                               .arg(seconds);
     QTextStream(stdout) << "generating " << path << " ...\n" << Qt::flush;
-    const bool ok = ffmpeg(
+    const bool ok = bench::runFFmpeg(
         {"-y", "-hide_banner", "-loglevel", "error",   "-f",   "lavfi",   "-i",        video,
          "-f", "lavfi",        "-i",        audio,     "-c:v", "libx264", "-preset",   "ultrafast",
          "-g", "60",           "-pix_fmt",  "yuv420p", "-c:a", "aac",     "-shortest", path});
@@ -77,9 +66,9 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     double cpu = cpuSeconds();
     timer.start();
-    ffmpeg({"-hide_banner", "-loglevel", "error", "-nostdin", "-i", path, "-map", "0:v:0", "-vf",
-            filter, "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "bgr24", "-y",
-            "/dev/null"});
+    bench::runFFmpeg({"-hide_banner", "-loglevel", "error", "-nostdin", "-i", path, "-map", "0:v:0",
+                      "-vf", filter, "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt",
+                      "bgr24", "-y", "/dev/null"});
     const double bare = timer.elapsed() / 1000.0;
     const double bareCpu = cpuSeconds() - cpu;
 

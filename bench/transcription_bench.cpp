@@ -10,6 +10,7 @@
 //
 //   transcription_bench [threads] [seconds]     (default: 8 threads, 600 s of talk)
 #include "bench/bench_clock.h"
+#include "bench/bench_media.h"
 #include "core/process_runner.h"
 #include "media/ffmpeg_runner.h"
 #include "platform/pocketsphinx_recognizer.h"
@@ -80,22 +81,6 @@ bool run(const QString& program, const QStringList& arguments) {
         std::fprintf(stderr, "%s failed: %s\n", qPrintable(program),
                      result.standardError.right(500).constData());
     return result.succeeded();
-}
-
-bool ffmpeg(const QStringList& arguments) {
-    media::ToolRun run;
-    run.purpose = {QStringLiteral("Making the benchmark talk"), {}};
-    run.arguments = arguments;
-    try {
-        const auto result = media::runTool(media::MediaTool::ffmpeg, run);
-        if (!result.succeeded())
-            std::fprintf(stderr, "ffmpeg failed: %s\n",
-                         result.standardError.right(500).constData());
-        return result.succeeded();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "ffmpeg failed: %s\n", error.what());
-        return false;
-    }
 }
 
 struct Timing {
@@ -363,7 +348,7 @@ bool settingsTalk(const QString& folder, const QString& bed, const QString& wav,
               << "16000"
               << "-c:a"
               << "pcm_s16le" << wav;
-    return ffmpeg(arguments);
+    return bench::runFFmpeg(arguments);
 }
 
 QString loadAverage() {
@@ -404,9 +389,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 2; ++i) text += QString::fromLatin1(kParagraph);
     if (!run("espeak-ng", {"-v", "en-us", "-s", "150", "-w", speech, text})) return 1;
     // Ten minutes: the talk repeated, with a short pause between repeats.
-    if (!ffmpeg({"-y", "-loglevel", "error", "-stream_loop", "-1", "-i", speech, "-af",
-                 "aresample=16000,apad=pad_dur=0.8", "-t", QString::number(talkSeconds), "-ac", "1",
-                 "-ar", "16000", "-c:a", "pcm_s16le", master}))
+    if (!bench::runFFmpeg({"-y", "-loglevel", "error", "-stream_loop", "-1", "-i", speech, "-af",
+                           "aresample=16000,apad=pad_dur=0.8", "-t", QString::number(talkSeconds),
+                           "-ac", "1", "-ar", "16000", "-c:a", "pcm_s16le", master}))
         return 1;
     const double duration = platform::readWavFormat(master).durationSeconds();
     // The script as spoken over the whole talk: the text once per repeat.
