@@ -23,12 +23,14 @@
 #include "export/export_service.h"
 #include "export/export_view_model.h"
 #include "media/editing_media_service.h"
+#include "media/thumbnail_cache.h"
 #include "montage/montage_session.h"
 #include "montage/montage_test_support.h"
 #include "pipeline/analysis_run.h"
 #include "pipeline/generate_more_rules.h"
 #include "platform/text_recognition.h"
 #include "social/post_render_request.h"
+#include "social/social_tab_model.h"
 #include "testing/analysed_talk.h"
 #include "testing/file_bytes.h"
 
@@ -45,6 +47,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -294,6 +297,90 @@ RoadRun editorRetranscriptionRun(RoadWorld& w) {
     return {said, !heard->isEmpty(), QStringLiteral("nothing was transcribed")};
 }
 
+// The clip's captions only its hook stands in for: no stored speech over it,
+// so the editor transcribes the clip by itself as it opens.
+void keepOnlySpeechOutsideTheClip(RoadWorld& w) {
+    core::Clip& clip = w.clips.front();
+    clip.hookText = QStringLiteral("Grow more food in less space");
+    core::TranscriptSegments outside;
+    for (const core::TranscriptSegment& segment : fx::analysedTalk().transcript)
+        if (segment.endTime <= clip.startTime || segment.startTime >= clip.endTime)
+            outside.push_back(segment);
+    w.store.saveTranscriptSegments(w.project.id, outside, "editorEdit",
+                                   core::TranscriptCacheSource::editorEdit);
+}
+
+RoadRun editorCaptionRefreshRun(RoadWorld& w) {
+    using CaptionSync = editor::EditorCaptionTextModel::CaptionSync;
+    const QStringList spoken{"raised", "beds", "warm", "up", "early", "in", "spring"};
+    auto heard = std::make_shared<std::atomic<int>>(0);
+    editor::ClipEditorServices services =
+        w.editorServices(std::make_shared<editor::testsupport::FakePlayer>());
+    services.transcribe = [heard, spoken](const QString&, const core::CancellationToken&) {
+        ++*heard;
+        return editor::testsupport::engineWords(spoken, true);
+    };
+    editor::ClipEditorViewModel editor(w.firstClip(), w.project, services);
+    EXPECT_NE(editor.captionText().captionSync(), CaptionSync::none) << "no refresh was planned";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return editor.captionText().captionSync() == CaptionSync::ended; }, kRoadTimeoutMs));
+    settle();
+    editor.close();
+    QStringList stored;
+    if (const auto transcript = w.store.loadLatestTranscript(w.project.id))
+        for (const core::TranscriptSegment& segment : *transcript)
+            for (const core::WordTiming& word : segment.wordTimings) stored << word.word.trimmed();
+    return {
+        w.errors, *heard > 0 && stored.join(' ').contains(spoken.join(' ')),
+        QStringLiteral("heard %1 time(s); stored: %2").arg(heard->load()).arg(stored.join(' '))};
+}
+
+RoadRun socialFramesRun(RoadWorld& w) {
+    const core::Clip clip = w.firstClip();
+    const core::Project project = w.project;
+    social::SocialServices services;
+    services.thumbnailDraftsFolder = w.dir.filePath("work/drafts");
+    services.candidatesFolder = w.dir.filePath("work/frames");
+    social::SocialTabModel model(
+        [clip, project] {
+            social::SocialClipContext context;
+            context.clip = clip;
+            context.project = project;
+            context.title = clip.title;
+            context.startTime = clip.startTime;
+            context.endTime = clip.endTime;
+            return context;
+        },
+        services);
+    model.regenerateThumbnailCandidates();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingCandidates(); }, kRoadTimeoutMs));
+    const QString message = model.thumbnailValidationMessage().value_or(QString());
+    bool framed = !model.thumbnailCandidates().empty();
+    for (const social::ThumbnailCandidate& candidate : model.thumbnailCandidates())
+        framed = framed && QFileInfo(candidate.filePath).isFile();
+    return {QStringList{message}, framed,
+            QStringLiteral("%1 frame(s): %2").arg(model.thumbnailCandidates().size()).arg(message)};
+}
+
+// No clip's picture is kept in memory from an earlier road: each is drawn
+// from the video or not at all.
+void forgetThumbnails(RoadWorld&) {
+    media::clearThumbnailMemoryCaches();
+}
+
+RoadRun clipThumbnailsRun(RoadWorld& w) {
+    pipeline::ProcessingServices services = fx::offlineProcessingServices(w.dir.path());
+    services.store = &w.store;
+    services.llm = w.llm.get();
+    const QString folder = w.dir.filePath("work/thumbs");
+    services.thumbnailFolder = folder;
+    pipeline::AnalysisRun(w.project, pipeline::ProcessingOptions{}, services)
+        .generateClipThumbnails({w.firstClip()}, {});
+    const bool drawn = QFileInfo::exists(media::thumbnailFilePath(w.firstClip().id, folder));
+    media::clearThumbnailMemoryCaches();
+    return {{}, drawn, QStringLiteral("no thumbnail in ") + folder};
+}
+
 RoadRun retryRun(RoadWorld& w) {
     pipeline::ProcessingOptions retry;
     retry.maxClips = 2;
@@ -517,6 +604,9 @@ const std::vector<Road>& roads() {
         {"EditorPreview", editorPreviewRun},
         {"EditorWaveform", editorWaveformRun},
         {"EditorRetranscription", editorRetranscriptionRun},
+        {"EditorCaptionRefresh", editorCaptionRefreshRun, keepOnlySpeechOutsideTheClip},
+        {"SocialFrames", socialFramesRun},
+        {"ClipThumbnails", clipThumbnailsRun, forgetThumbnails, false},
         {"Retry", retryRun},
         {"GenerateMore", generateMoreRun, keepTheOpeningClip},
         {"EditingProxy", proxyRun},
