@@ -335,6 +335,19 @@ RoadRun editorCaptionRefreshRun(RoadWorld& w) {
         QStringLiteral("heard %1 time(s); stored: %2").arg(heard->load()).arg(stored.join(' '))};
 }
 
+RoadRun editorAutoGradeRun(RoadWorld& w) {
+    editor::ClipEditorViewModel editor(
+        w.firstClip(), w.project,
+        w.editorServices(std::make_shared<editor::testsupport::FakePlayer>()));
+    settle();
+    editor.colour().autoGrade(treatments::AutoGradeService::Scope::all);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.colour().isAutoGrading(); }, kRoadTimeoutMs));
+    const QString error = editor.colour().autoGradeError().value_or(QString());
+    editor.close();
+    // The grade's own line, not the editor's banner as it opened.
+    return {QStringList{error}, error.isEmpty(), error};
+}
+
 RoadRun socialFramesRun(RoadWorld& w) {
     const core::Clip clip = w.firstClip();
     const core::Project project = w.project;
@@ -605,6 +618,7 @@ const std::vector<Road>& roads() {
         {"EditorWaveform", editorWaveformRun},
         {"EditorRetranscription", editorRetranscriptionRun},
         {"EditorCaptionRefresh", editorCaptionRefreshRun, keepOnlySpeechOutsideTheClip},
+        {"EditorAutoGrade", editorAutoGradeRun},
         {"SocialFrames", socialFramesRun},
         {"ClipThumbnails", clipThumbnailsRun, forgetThumbnails, false},
         {"Retry", retryRun},

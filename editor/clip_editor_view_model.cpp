@@ -530,6 +530,7 @@ void ClipEditorViewModel::setupAudioModel() {
 ColourDraft ClipEditorViewModel::colourDraft() {
     ColourDraft d;
     d.mediaPath = [this] { return playback_->playbackMediaPath(); };
+    d.videoRefusal = [this] { return videoRefusal_; };
     d.range = [this] { return trim_->range(); };
     d.backgroundToken = [this] { return backgroundWork_; };
     d.markEdited = [this] { markEdited(); };
