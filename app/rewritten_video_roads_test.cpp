@@ -348,6 +348,28 @@ RoadRun editorAutoGradeRun(RoadWorld& w) {
     return {QStringList{error}, error.isEmpty(), error};
 }
 
+RoadRun editorAutoReframeRun(RoadWorld& w) {
+    editor::ClipEditorViewModel editor(
+        w.firstClip(), w.project,
+        w.editorServices(std::make_shared<editor::testsupport::FakePlayer>()));
+    settle();
+    const core::CropRect before = editor.framing().cropRect();
+    editor.framing().autoReframe();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.framing().isReframing(); }, kRoadTimeoutMs));
+    const QString message = editor.framing().reframeMessage();
+    const bool kept = editor.framing().cropRect() == before;
+    editor.close();
+    // Refused, the framing stays as it was.
+    const bool refused = message.contains(fx::rewrittenTalkSentence());
+    if (refused) {
+        EXPECT_TRUE(kept);
+    }
+    return {QStringList{message},
+            !refused && !message.isEmpty() &&
+                !message.startsWith(QStringLiteral("Auto-Reframe could not")),
+            message};
+}
+
 RoadRun socialFramesRun(RoadWorld& w) {
     const core::Clip clip = w.firstClip();
     const core::Project project = w.project;
@@ -619,6 +641,7 @@ const std::vector<Road>& roads() {
         {"EditorRetranscription", editorRetranscriptionRun},
         {"EditorCaptionRefresh", editorCaptionRefreshRun, keepOnlySpeechOutsideTheClip},
         {"EditorAutoGrade", editorAutoGradeRun},
+        {"EditorAutoReframe", editorAutoReframeRun},
         {"SocialFrames", socialFramesRun},
         {"ClipThumbnails", clipThumbnailsRun, forgetThumbnails, false},
         {"Retry", retryRun},
