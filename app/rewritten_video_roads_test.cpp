@@ -32,6 +32,7 @@
 #include "social/post_render_request.h"
 #include "social/social_tab_model.h"
 #include "testing/analysed_talk.h"
+#include "testing/console_lines.h"
 #include "testing/file_bytes.h"
 
 #include <gtest/gtest.h>
@@ -370,6 +371,29 @@ RoadRun editorAutoReframeRun(RoadWorld& w) {
             message};
 }
 
+RoadRun editorRemoveFillersRun(RoadWorld& w) {
+    fx::ConsoleLines console;
+    editor::ClipEditorViewModel editor(
+        w.firstClip(), w.project,
+        w.editorServices(std::make_shared<editor::testsupport::FakePlayer>()));
+    settle();
+    editor.cuts().removeFillers();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !editor.cuts().isApplyingFillerCut(); }, kRoadTimeoutMs));
+    const QString message = editor.cuts().fillerMessage();
+    const bool cut = editor.cuts().hasFillerCut();
+    editor.close();
+    // The pauses were measured on the clip's sound.
+    const bool heard =
+        console.starting(QStringLiteral("[ClipEditor] Clip audio for pause detection failed"))
+            .isEmpty();
+    const bool refused = message.contains(fx::rewrittenTalkSentence());
+    if (refused) {
+        EXPECT_FALSE(cut);
+    }
+    return {QStringList{message}, !refused && heard && !message.isEmpty(), message};
+}
+
 RoadRun socialFramesRun(RoadWorld& w) {
     const core::Clip clip = w.firstClip();
     const core::Project project = w.project;
@@ -642,6 +666,7 @@ const std::vector<Road>& roads() {
         {"EditorCaptionRefresh", editorCaptionRefreshRun, keepOnlySpeechOutsideTheClip},
         {"EditorAutoGrade", editorAutoGradeRun},
         {"EditorAutoReframe", editorAutoReframeRun},
+        {"EditorRemoveFillers", editorRemoveFillersRun},
         {"SocialFrames", socialFramesRun},
         {"ClipThumbnails", clipThumbnailsRun, forgetThumbnails, false},
         {"Retry", retryRun},

@@ -205,6 +205,7 @@ CutsDraft ClipEditorViewModel::cutsDraft() {
     d.clipId = clip_.id;
     d.range = [this] { return trim_->range(); };
     d.sourceMedia = [this] { return videoStillReadable() ? readableVideoPath() : QString(); };
+    d.videoRefusal = [this] { return videoRefusal_; };
     d.workFolder = [this] { return workFolder(); };
     d.backgroundToken = [this] { return backgroundWork_; };
     d.isSingleSpeaker = [this] {
