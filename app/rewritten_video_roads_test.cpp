@@ -482,6 +482,26 @@ RoadRun proxyRun(RoadWorld& w) {
     return {QStringList{error}, made, error};
 }
 
+// The master copy begun and never finished: the project row says "none"
+// with the source's fingerprint as it was when the copy began.
+void leaveTheMasterUnfinished(RoadWorld& w) {
+    w.project.cfrMasterStatus = QStringLiteral("none");
+    w.project.cfrMasterURL.reset();
+    w.project.cfrMasterMadeBy.reset();
+    w.store.saveProject(w.project);
+}
+
+RoadRun unfinishedMasterRun(RoadWorld& w) {
+    core::Project made;
+    const QString error =
+        errorOf([&] { made = media::EditingMediaService::resumeCFRMaster(w.project, w.store); });
+    const QString master = made.cfrMasterURL.value_or(QString());
+    return {{},
+            error.isEmpty() && made.cfrMasterStatus == QLatin1String("ready") &&
+                QFileInfo(master).isFile() && !w.isTheVideo(master),
+            error + QStringLiteral(" master: ") + made.cfrMasterStatus + QLatin1Char(' ') + master};
+}
+
 RoadRun montageRun(RoadWorld& w) {
     montage::MontageSession session(w.project, w.moments, montage::MontageMode::processShowcase,
                                     w.montageServices(120));
@@ -672,6 +692,7 @@ const std::vector<Road>& roads() {
         {"Retry", retryRun},
         {"GenerateMore", generateMoreRun, keepTheOpeningClip},
         {"EditingProxy", proxyRun},
+        {"UnfinishedMaster", unfinishedMasterRun, leaveTheMasterUnfinished, false},
         {"Montage", montageRun},
         {"Chapters", chaptersRun},
         {"ChapterCache", chapterCacheRun, cacheChapters},
