@@ -23,13 +23,16 @@
 #include "export/export_service.h"
 #include "export/export_view_model.h"
 #include "media/editing_media_service.h"
+#include "media/thumbnail_cache.h"
 #include "montage/montage_session.h"
 #include "montage/montage_test_support.h"
 #include "pipeline/analysis_run.h"
 #include "pipeline/generate_more_rules.h"
 #include "platform/text_recognition.h"
 #include "social/post_render_request.h"
+#include "social/social_tab_model.h"
 #include "testing/analysed_talk.h"
+#include "testing/console_lines.h"
 #include "testing/file_bytes.h"
 
 #include <gtest/gtest.h>
@@ -45,6 +48,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -294,6 +298,148 @@ RoadRun editorRetranscriptionRun(RoadWorld& w) {
     return {said, !heard->isEmpty(), QStringLiteral("nothing was transcribed")};
 }
 
+// The clip's captions only its hook stands in for: no stored speech over it,
+// so the editor transcribes the clip by itself as it opens.
+void keepOnlySpeechOutsideTheClip(RoadWorld& w) {
+    core::Clip& clip = w.clips.front();
+    clip.hookText = QStringLiteral("Grow more food in less space");
+    core::TranscriptSegments outside;
+    for (const core::TranscriptSegment& segment : fx::analysedTalk().transcript)
+        if (segment.endTime <= clip.startTime || segment.startTime >= clip.endTime)
+            outside.push_back(segment);
+    w.store.saveTranscriptSegments(w.project.id, outside, "editorEdit",
+                                   core::TranscriptCacheSource::editorEdit);
+}
+
+RoadRun editorCaptionRefreshRun(RoadWorld& w) {
+    using CaptionSync = editor::EditorCaptionTextModel::CaptionSync;
+    const QStringList spoken{"raised", "beds", "warm", "up", "early", "in", "spring"};
+    auto heard = std::make_shared<std::atomic<int>>(0);
+    editor::ClipEditorServices services =
+        w.editorServices(std::make_shared<editor::testsupport::FakePlayer>());
+    services.transcribe = [heard, spoken](const QString&, const core::CancellationToken&) {
+        ++*heard;
+        return editor::testsupport::engineWords(spoken, true);
+    };
+    editor::ClipEditorViewModel editor(w.firstClip(), w.project, services);
+    EXPECT_NE(editor.captionText().captionSync(), CaptionSync::none) << "no refresh was planned";
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return editor.captionText().captionSync() == CaptionSync::ended; }, kRoadTimeoutMs));
+    settle();
+    editor.close();
+    QStringList stored;
+    if (const auto transcript = w.store.loadLatestTranscript(w.project.id))
+        for (const core::TranscriptSegment& segment : *transcript)
+            for (const core::WordTiming& word : segment.wordTimings) stored << word.word.trimmed();
+    return {
+        w.errors, *heard > 0 && stored.join(' ').contains(spoken.join(' ')),
+        QStringLiteral("heard %1 time(s); stored: %2").arg(heard->load()).arg(stored.join(' '))};
+}
+
+RoadRun editorAutoGradeRun(RoadWorld& w) {
+    editor::ClipEditorViewModel editor(
+        w.firstClip(), w.project,
+        w.editorServices(std::make_shared<editor::testsupport::FakePlayer>()));
+    settle();
+    editor.colour().autoGrade(treatments::AutoGradeService::Scope::all);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.colour().isAutoGrading(); }, kRoadTimeoutMs));
+    const QString error = editor.colour().autoGradeError().value_or(QString());
+    editor.close();
+    // The grade's own line, not the editor's banner as it opened.
+    return {QStringList{error}, error.isEmpty(), error};
+}
+
+RoadRun editorAutoReframeRun(RoadWorld& w) {
+    editor::ClipEditorViewModel editor(
+        w.firstClip(), w.project,
+        w.editorServices(std::make_shared<editor::testsupport::FakePlayer>()));
+    settle();
+    const core::CropRect before = editor.framing().cropRect();
+    editor.framing().autoReframe();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.framing().isReframing(); }, kRoadTimeoutMs));
+    const QString message = editor.framing().reframeMessage();
+    const bool kept = editor.framing().cropRect() == before;
+    editor.close();
+    // Refused, the framing stays as it was.
+    const bool refused = message.contains(fx::rewrittenTalkSentence());
+    if (refused) {
+        EXPECT_TRUE(kept);
+    }
+    return {QStringList{message},
+            !refused && !message.isEmpty() &&
+                !message.startsWith(QStringLiteral("Auto-Reframe could not")),
+            message};
+}
+
+RoadRun editorRemoveFillersRun(RoadWorld& w) {
+    fx::ConsoleLines console;
+    editor::ClipEditorViewModel editor(
+        w.firstClip(), w.project,
+        w.editorServices(std::make_shared<editor::testsupport::FakePlayer>()));
+    settle();
+    editor.cuts().removeFillers();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !editor.cuts().isApplyingFillerCut(); }, kRoadTimeoutMs));
+    const QString message = editor.cuts().fillerMessage();
+    const bool cut = editor.cuts().hasFillerCut();
+    editor.close();
+    // The pauses were measured on the clip's sound.
+    const bool heard =
+        console.starting(QStringLiteral("[ClipEditor] Clip audio for pause detection failed"))
+            .isEmpty();
+    const bool refused = message.contains(fx::rewrittenTalkSentence());
+    if (refused) {
+        EXPECT_FALSE(cut);
+    }
+    return {QStringList{message}, !refused && heard && !message.isEmpty(), message};
+}
+
+RoadRun socialFramesRun(RoadWorld& w) {
+    const core::Clip clip = w.firstClip();
+    const core::Project project = w.project;
+    social::SocialServices services;
+    services.thumbnailDraftsFolder = w.dir.filePath("work/drafts");
+    services.candidatesFolder = w.dir.filePath("work/frames");
+    social::SocialTabModel model(
+        [clip, project] {
+            social::SocialClipContext context;
+            context.clip = clip;
+            context.project = project;
+            context.title = clip.title;
+            context.startTime = clip.startTime;
+            context.endTime = clip.endTime;
+            return context;
+        },
+        services);
+    model.regenerateThumbnailCandidates();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isGeneratingCandidates(); }, kRoadTimeoutMs));
+    const QString message = model.thumbnailValidationMessage().value_or(QString());
+    bool framed = !model.thumbnailCandidates().empty();
+    for (const social::ThumbnailCandidate& candidate : model.thumbnailCandidates())
+        framed = framed && QFileInfo(candidate.filePath).isFile();
+    return {QStringList{message}, framed,
+            QStringLiteral("%1 frame(s): %2").arg(model.thumbnailCandidates().size()).arg(message)};
+}
+
+// No clip's picture is kept in memory from an earlier road: each is drawn
+// from the video or not at all.
+void forgetThumbnails(RoadWorld&) {
+    media::clearThumbnailMemoryCaches();
+}
+
+RoadRun clipThumbnailsRun(RoadWorld& w) {
+    pipeline::ProcessingServices services = fx::offlineProcessingServices(w.dir.path());
+    services.store = &w.store;
+    services.llm = w.llm.get();
+    const QString folder = w.dir.filePath("work/thumbs");
+    services.thumbnailFolder = folder;
+    pipeline::AnalysisRun(w.project, pipeline::ProcessingOptions{}, services)
+        .generateClipThumbnails({w.firstClip()}, {});
+    const bool drawn = QFileInfo::exists(media::thumbnailFilePath(w.firstClip().id, folder));
+    media::clearThumbnailMemoryCaches();
+    return {{}, drawn, QStringLiteral("no thumbnail in ") + folder};
+}
+
 RoadRun retryRun(RoadWorld& w) {
     pipeline::ProcessingOptions retry;
     retry.maxClips = 2;
@@ -334,6 +480,26 @@ RoadRun proxyRun(RoadWorld& w) {
     const bool made = error.isEmpty() && row && row->editingMediaStatus == "ready" &&
                       QFileInfo::exists(media::EditingMediaService::proxyPath(w.project.id));
     return {QStringList{error}, made, error};
+}
+
+// The master copy begun and never finished: the project row says "none"
+// with the source's fingerprint as it was when the copy began.
+void leaveTheMasterUnfinished(RoadWorld& w) {
+    w.project.cfrMasterStatus = QStringLiteral("none");
+    w.project.cfrMasterURL.reset();
+    w.project.cfrMasterMadeBy.reset();
+    w.store.saveProject(w.project);
+}
+
+RoadRun unfinishedMasterRun(RoadWorld& w) {
+    core::Project made;
+    const QString error =
+        errorOf([&] { made = media::EditingMediaService::resumeCFRMaster(w.project, w.store); });
+    const QString master = made.cfrMasterURL.value_or(QString());
+    return {{},
+            error.isEmpty() && made.cfrMasterStatus == QLatin1String("ready") &&
+                QFileInfo(master).isFile() && !w.isTheVideo(master),
+            error + QStringLiteral(" master: ") + made.cfrMasterStatus + QLatin1Char(' ') + master};
 }
 
 RoadRun montageRun(RoadWorld& w) {
@@ -517,9 +683,16 @@ const std::vector<Road>& roads() {
         {"EditorPreview", editorPreviewRun},
         {"EditorWaveform", editorWaveformRun},
         {"EditorRetranscription", editorRetranscriptionRun},
+        {"EditorCaptionRefresh", editorCaptionRefreshRun, keepOnlySpeechOutsideTheClip},
+        {"EditorAutoGrade", editorAutoGradeRun},
+        {"EditorAutoReframe", editorAutoReframeRun},
+        {"EditorRemoveFillers", editorRemoveFillersRun},
+        {"SocialFrames", socialFramesRun},
+        {"ClipThumbnails", clipThumbnailsRun, forgetThumbnails, false},
         {"Retry", retryRun},
         {"GenerateMore", generateMoreRun, keepTheOpeningClip},
         {"EditingProxy", proxyRun},
+        {"UnfinishedMaster", unfinishedMasterRun, leaveTheMasterUnfinished, false},
         {"Montage", montageRun},
         {"Chapters", chaptersRun},
         {"ChapterCache", chapterCacheRun, cacheChapters},

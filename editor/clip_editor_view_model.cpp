@@ -187,6 +187,7 @@ CutsDraft ClipEditorViewModel::cutsDraft() {
     d.clipId = clip_.id;
     d.range = [this] { return trim_->range(); };
     d.sourceMedia = [this] { return videoStillReadable() ? readableVideoPath() : QString(); };
+    d.videoRefusal = [this] { return video_.refusal(); };
     d.workFolder = [this] { return workFolder(); };
     d.backgroundToken = [this] { return backgroundWork_; };
     d.isSingleSpeaker = [this] {
@@ -512,6 +513,7 @@ void ClipEditorViewModel::setupAudioModel() {
 ColourDraft ClipEditorViewModel::colourDraft() {
     ColourDraft d;
     d.mediaPath = [this] { return playback_->playbackMediaPath(); };
+    d.videoRefusal = [this] { return video_.refusal(); };
     d.range = [this] { return trim_->range(); };
     d.backgroundToken = [this] { return backgroundWork_; };
     d.markEdited = [this] { markEdited(); };

@@ -21,6 +21,12 @@ namespace vantorel::editor {
 
 namespace Repair = captions::CaptionTimingRepair;
 
+void EditorCaptionTextModel::setCaptionSync(CaptionSync state) {
+    if (captionSync_ == state) return;
+    captionSync_ = state;
+    emit transcriptionStateChanged();
+}
+
 void EditorCaptionTextModel::schedulePreciseCaptionRefresh() {
     preciseRefreshTimer_.stop();
     if (!draft_.services().transcribe || preciseRefreshTried_) return;
@@ -28,14 +34,20 @@ void EditorCaptionTextModel::schedulePreciseCaptionRefresh() {
     for (const auto& line : uncutCaptions_)
         words.insert(words.end(), line.wordTimings.begin(), line.wordTimings.end());
     if (!captionsArePlaceholder_ &&
-        Repair::timingsCoverDuration(words, std::max(draft_.endTime() - draft_.startTime(), 0.1)))
+        Repair::timingsCoverDuration(words, std::max(draft_.endTime() - draft_.startTime(), 0.1))) {
+        // A refresh planned for the captions before these is not needed.
+        if (captionSync_ == CaptionSync::waiting) setCaptionSync(CaptionSync::none);
         return;
+    }
     preciseRefreshWanted_ = captionChanges_.mark();
     preciseRefreshTimer_.setSingleShot(true);
     preciseRefreshTimer_.setInterval(450);
     preciseRefreshTimer_.disconnect(this);
     connect(&preciseRefreshTimer_, &QTimer::timeout, this, [this] {
-        if (!captionChanges_.stillWanted(preciseRefreshWanted_)) return;
+        if (!captionChanges_.stillWanted(preciseRefreshWanted_)) {
+            setCaptionSync(CaptionSync::ended);
+            return;
+        }
         // Another job on the clip's audio or captions goes first.
         if (isTranscribing_ || captionRefreshRunning_ || draft_.cuts().isApplyingFillerCut()) {
             preciseRefreshTimer_.start();
@@ -43,7 +55,10 @@ void EditorCaptionTextModel::schedulePreciseCaptionRefresh() {
         }
         preciseRefreshTried_ = true;
         retranscribe(false);
+        // Not started: it is not needed or not allowed.
+        if (captionSync_ == CaptionSync::waiting) setCaptionSync(CaptionSync::ended);
     });
+    setCaptionSync(CaptionSync::waiting);
     preciseRefreshTimer_.start();
 }
 
@@ -101,6 +116,7 @@ void EditorCaptionTextModel::retranscribe(bool userInitiated) {
     }
     captionRefreshRunning_ = true;
     if (userInitiated) isTranscribing_ = true;
+    if (!userInitiated) setCaptionSync(CaptionSync::running);
     say(QStringLiteral("Starting transcription…"));
 
     const double clipStart = draft_.startTime();
@@ -158,6 +174,7 @@ void EditorCaptionTextModel::retranscribe(bool userInitiated) {
         [=, this](const Outcome& outcome) {
             captionRefreshRunning_ = false;
             if (userInitiated) isTranscribing_ = false;
+            if (!userInitiated) captionSync_ = CaptionSync::ended;  // told below
             if (token.isCancelled()) return;
             if (outcome.audioFailed) {
                 qCWarning(lcEditor).noquote()

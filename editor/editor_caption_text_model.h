@@ -60,6 +60,19 @@ public:
     void rangeChanged();
     // A re-transcription (asked for or automatic) is running.
     bool isRefreshingCaptions() const { return captionRefreshRunning_; }
+    // Where the editor's own re-transcription of captions whose timings do
+    // not cover the clip stands; each change is told by
+    // transcriptionStateChanged.
+    enum class CaptionSync {
+        none,     // not planned: the captions' timings cover the clip
+        waiting,  // planned, to start shortly
+        running,
+        // Ran, or was given up when its time came (the transcript already
+        // held measured words, the video may not be read, the captions
+        // changed meanwhile).
+        ended,
+    };
+    CaptionSync captionSync() const { return captionSync_; }
     void reloadWordTrimWords();
     // Runs on the thread pool with the stored transcript (read afresh); false
     // when it changed nothing. Takes its inputs by value.
@@ -148,6 +161,7 @@ private:
     // placeholder), transcribes the clip once, shortly after, unless the
     // captions changed again meanwhile.
     void schedulePreciseCaptionRefresh();
+    void setCaptionSync(CaptionSync state);
 
     ClipEditorViewModel& draft_;
     captions::CaptionLines captions_;
@@ -170,6 +184,7 @@ private:
     // have changed since is not run.
     core::StateChanges::Mark preciseRefreshWanted_;
     bool preciseRefreshTried_ = false;
+    CaptionSync captionSync_ = CaptionSync::none;
 
     // Last: they cancel and wait for a re-transcription or a word edit before
     // the state their results land in goes.

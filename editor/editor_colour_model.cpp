@@ -33,6 +33,16 @@ void EditorColourModel::autoGrade(treatments::AutoGradeService::Scope scope) {
     autoGradeError_.reset();
     emit gradingChanged();
     const QString path = draft_.mediaPath();
+    // A video written over since its analysis is not sampled: its frames are
+    // another video's, and the grade says why instead of blaming the clip.
+    if (path.isEmpty() && draft_.videoRefusal) {
+        if (const std::optional<QString> refused = draft_.videoRefusal()) {
+            isAutoGrading_ = false;
+            autoGradeError_ = *refused;
+            emit gradingChanged();
+            return;
+        }
+    }
     const auto current = adjustments_;
     const TrimRange range = draft_.range();
     const double from = range.start;

@@ -19,6 +19,8 @@ struct ColourDraft {
     // The media the preview plays, which the grade samples, and the clip's
     // range on it.
     std::function<QString()> mediaPath;
+    // Why the project's video may not be read, once it is refused.
+    std::function<std::optional<QString>()> videoRefusal;
     std::function<TrimRange()> range;
     // The token of the editor's background work: cancelled when it closes.
     std::function<core::CancellationToken()> backgroundToken;

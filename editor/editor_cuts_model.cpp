@@ -107,6 +107,15 @@ void EditorCutsModel::removeFillers() {
         say(QStringLiteral("Transcribe this clip first."));
         return;
     }
+    // The pauses are measured on the clip's sound: a video written over since
+    // its analysis has another video's, and nothing is cut.
+    const QString source = draft_.sourceMedia();
+    if (source.isEmpty() && draft_.videoRefusal) {
+        if (const std::optional<QString> refused = draft_.videoRefusal()) {
+            say(*refused);
+            return;
+        }
+    }
     isRemovingFillers_ = true;
     fillerCutChanges_.changed();
     const auto cutAtStart = fillerCutChanges_.mark();
@@ -120,7 +129,6 @@ void EditorCutsModel::removeFillers() {
 
     // The clip's audio is cut and measured off the GUI thread; the result is
     // used only if the clip is still as it was when the measuring began.
-    const QString source = draft_.sourceMedia();
     const QString wav = clipAudioPath();
     // The measuring stops when the editor closes, and still reports back then,
     // so the cut is no longer shown as running.

@@ -26,6 +26,8 @@ struct CutsDraft {
     std::function<TrimRange()> range;
     // The media the clip's audio is measured from.
     std::function<QString()> sourceMedia;
+    // Why the project's video may not be read, once it is refused.
+    std::function<std::optional<QString>()> videoRefusal;
     // Where scratch files go (made when missing).
     std::function<QString()> workFolder;
     // The token of the editor's background work: cancelled when it closes.

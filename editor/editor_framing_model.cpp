@@ -227,6 +227,16 @@ void EditorFramingModel::setReframeMessage(const QString& message) {
     emit analysisChanged();
 }
 
+bool EditorFramingModel::refusedVideo(const QString& path) {
+    // A video written over since its analysis is not looked at: its picture
+    // is another video's. The framing stays as it was, and the line says why.
+    if (!path.isEmpty() || !draft_.videoRefusal()) return false;
+    isReframing_ = false;
+    setReframeMessage(*draft_.videoRefusal());
+    emit analysisChanged();
+    return true;
+}
+
 void EditorFramingModel::analyzeSceneFraming(bool preserveLocked) {
     if (isReframing_) return;
     isReframing_ = true;
@@ -235,6 +245,7 @@ void EditorFramingModel::analyzeSceneFraming(bool preserveLocked) {
     const auto generation = framingChanges_.mark();
     treatments::TimelineReframeService::AnalysisRequest request;
     request.videoPath = draft_.playback().playbackMediaPath();
+    if (refusedVideo(request.videoPath)) return;
     request.startTime = draft_.startTime();
     request.endTime = draft_.endTime();
     request.targetWidth = targetWidth_;
@@ -452,6 +463,7 @@ void EditorFramingModel::autoReframe() {
     emit analysisChanged();
     const auto generation = framingChanges_.mark();
     const QString path = draft_.playback().playbackMediaPath();
+    if (refusedVideo(path)) return;
     const double from = draft_.startTime();
     const double to = draft_.endTime();
     const core::ReframeLayoutMode layout = layoutMode_;

@@ -114,6 +114,9 @@ private:
     // playhead: an edit.
     void storeShownCrop();
     void setReframeMessage(const QString& message);
+    // Ends an analysis before it starts when the video is refused: `path`,
+    // the media to look at, is empty then.
+    bool refusedVideo(const QString& path);
 
     ClipEditorViewModel& draft_;
     core::CropRect cropRect_;
