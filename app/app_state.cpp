@@ -33,6 +33,12 @@ void AppState::setCurrentProjectId(std::optional<QUuid> id) {
     emit currentProjectIdChanged();
 }
 
+void AppState::setNavigationPath(QList<NavigationDestination> path) {
+    if (navigationPath_ == path) return;
+    navigationPath_ = std::move(path);
+    emit navigationPathChanged();
+}
+
 void AppState::setStoreAvailable(bool available) {
     if (storeAvailable_ == available) return;
     storeAvailable_ = available;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QUrl>
@@ -14,6 +15,35 @@ namespace vantorel::app {
 class AppState : public QObject {
     Q_OBJECT
 public:
+    // A destination of the main window's navigation.
+    class NavigationDestination {
+    public:
+        enum class Kind { clipGrid, clipEditor, processing, projectList };
+
+        static NavigationDestination clipGrid(const QUuid& projectId) {
+            return {Kind::clipGrid, projectId};
+        }
+        static NavigationDestination clipEditor(const QUuid& clipId) {
+            return {Kind::clipEditor, clipId};
+        }
+        static NavigationDestination processing(const QUuid& projectId) {
+            return {Kind::processing, projectId};
+        }
+        static NavigationDestination projectList() { return {Kind::projectList, {}}; }
+
+        Kind kind() const { return kind_; }
+        // The project or clip id; null for projectList.
+        QUuid id() const { return id_; }
+
+        friend bool operator==(const NavigationDestination&,
+                               const NavigationDestination&) = default;
+
+    private:
+        NavigationDestination(Kind kind, QUuid id) : kind_(kind), id_(id) {}
+        Kind kind_;
+        QUuid id_;
+    };
+
     static AppState& shared();
     AppState();
 
@@ -21,11 +51,15 @@ public:
     bool showIntelBlocker() const { return showIntelBlocker_; }
     bool showBatchQueue() const { return showBatchQueue_; }
     std::optional<QUuid> currentProjectId() const { return currentProjectId_; }
+    // The main window's navigation path. No screen reads or writes it: the
+    // root view chooses its screen from its own selection.
+    const QList<NavigationDestination>& navigationPath() const { return navigationPath_; }
 
     void setShowOnboarding(bool value);
     void setShowIntelBlocker(bool value);
     void setShowBatchQueue(bool value);
     void setCurrentProjectId(std::optional<QUuid> id);
+    void setNavigationPath(QList<NavigationDestination> path);
 
     // Whether the project store opened at launch. While false, screens refuse
     // to start analyses (nothing could be saved).
@@ -46,6 +80,7 @@ signals:
     void showIntelBlockerChanged(bool);
     void showBatchQueueChanged(bool);
     void currentProjectIdChanged();
+    void navigationPathChanged();
     void storeAvailableChanged(bool);
     void importFileQueued();
 
@@ -54,8 +89,13 @@ private:
     bool showIntelBlocker_ = false;
     bool showBatchQueue_ = false;
     std::optional<QUuid> currentProjectId_;
+    QList<NavigationDestination> navigationPath_;
     bool storeAvailable_ = true;
     QList<QUrl> importQueue_;
 };
+
+inline size_t qHash(const AppState::NavigationDestination& d, size_t seed = 0) {
+    return qHashMulti(seed, static_cast<int>(d.kind()), d.id());
+}
 
 }  // namespace vantorel::app

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QSignalSpy>
 
 using vantorel::app::AppState;
+using Destination = AppState::NavigationDestination;
 
 TEST(AppState, FreshInstanceHasInitialValues) {
     AppState state;
@@ -12,7 +14,23 @@ TEST(AppState, FreshInstanceHasInitialValues) {
     EXPECT_FALSE(state.showIntelBlocker());
     EXPECT_FALSE(state.showBatchQueue());
     EXPECT_FALSE(state.currentProjectId().has_value());
+    EXPECT_TRUE(state.navigationPath().isEmpty());
     EXPECT_TRUE(state.canStartAnalysis());
+}
+
+TEST(AppState, DestinationsCompareByCaseAndId) {
+    const QUuid id = QUuid::createUuid();
+    EXPECT_NE(Destination::clipGrid(id), Destination::processing(id));
+    EXPECT_EQ(Destination::clipGrid(id), Destination::clipGrid(id));
+    EXPECT_NE(Destination::clipGrid(id), Destination::clipGrid(QUuid::createUuid()));
+    EXPECT_EQ(Destination::projectList(), Destination::projectList());
+    EXPECT_EQ(qHash(Destination::projectList()), qHash(Destination::projectList()));
+    EXPECT_EQ(qHash(Destination::clipEditor(id)), qHash(Destination::clipEditor(id)));
+    EXPECT_NE(qHash(Destination::clipGrid(id)), qHash(Destination::processing(id)));
+
+    QSet<Destination> set{Destination::clipGrid(id), Destination::processing(id),
+                          Destination::clipGrid(id)};
+    EXPECT_EQ(set.size(), 2);
 }
 
 TEST(AppState, BatchQueueFlagChangesOnlyOnce) {
