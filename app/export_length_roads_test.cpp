@@ -8,6 +8,7 @@
 // an import makes and the frame grabs show each picture for as long as the
 // source does. Real renders on small generated sources.
 #include "brandkit/brand_kit.h"
+#include "editor/spliced_preview.h"
 #include "export/brand_bookends.h"
 #include "media/ffmpeg_error.h"
 #include "media/frame_grab.h"
@@ -349,6 +350,11 @@ TEST(ExportLengthRoads, WholeExportsAreSavedAndBrokenOnesRefused) {
           oneSecond,     outroBrief,      outroRunsOn,   slides2Mp4,     slides2Mkv,  slides3Mp4,
           slides3Mkv,    pause,           stoppedSilent, stoppedSix,     stoppedBrief})
         ASSERT_FALSE(source.isEmpty());
+    // Two slides timed frame by frame, as a slide tool joins its pictures:
+    // red for 6 s, then blue for 6 s.
+    const QString slidesConcat =
+        fx::makeSlidesVideo(at("slides-concat.mp4"), {"#FF0000", "#0000FF"}, 6.0);
+    ASSERT_FALSE(slidesConcat.isEmpty());
 
     const auto cutClips = [&](const QString& source, int plans, int stretches) {
         std::mt19937 random(7);
@@ -376,6 +382,13 @@ TEST(ExportLengthRoads, WholeExportsAreSavedAndBrokenOnesRefused) {
     };
     const auto masterOf = [&](const QString& source) {
         return media::makeCFRMaster(source, fx::probeDuration(source)).path;
+    };
+    const auto cutPreviewOf = [&](const QString& source, double clipStart,
+                                  const std::vector<editor::TimeRange>& kept) {
+        const QString preview = out();
+        editor::renderSplicedPreview(source, clipStart, kept, preview,
+                                     core::CancellationToken::none());
+        return preview;
     };
     const auto grabOf = [&](const QString& source, double seconds) {
         const QString png = at(QStringLiteral("grab-%1.png").arg(++made));
@@ -534,6 +547,17 @@ TEST(ExportLengthRoads, WholeExportsAreSavedAndBrokenOnesRefused) {
          7.0,
          7.0,
          {{3.5, red}, {4.5, blue}}},
+        // The editor's cut preview: each kept stretch shows the slide on
+        // show over it, from inside the first slide, across the change and
+        // inside the second.
+        {"cut preview over two slides",
+         [&] {
+             return cutPreviewOf(slidesConcat, 1.0, {{1.0, 3.0}, {3.5, 5.5}, {8.0, 9.5}});
+         },
+         std::nullopt,
+         5.5,
+         5.5,
+         {{0.5, red}, {1.9, red}, {3.2, red}, {3.8, blue}, {5.2, blue}}},
         {"frame grab of two slides at 61 s, Matroska",
          [&] { return grabOf(slides2Mkv, 61.0); },
          std::nullopt,

@@ -6,10 +6,7 @@
 #include "core/logging.h"
 #include "editor/clip_editor_view_model.h"
 #include "editor/editor_logging.h"
-#include "media/encoder_profile.h"
-#include "media/ffmpeg_runner.h"
-#include "media/media_probes.h"
-#include "render/filter_graph_builders.h"
+#include "editor/spliced_preview.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,7 +14,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cmath>
 
 // The continuous preview of a cut clip. The kept stretches of the playback
 // media (the proxy when there is one) are rendered end to end into a small
@@ -30,9 +26,6 @@ namespace vantorel::editor {
 namespace Fillers = captions::FillerWordRemovalService;
 
 namespace {
-
-// Height of the rendered preview; smaller sources keep their own.
-constexpr int kSplicedPreviewHeight = 360;
 
 // In the temporary folder, under its lease: another instance's start-up
 // sweep leaves a preview in use alone.
@@ -47,64 +40,6 @@ std::vector<TimeRange> keptSorted(std::vector<TimeRange> segments) {
                      [](const TimeRange& a, const TimeRange& b) { return a.start < b.start; });
     std::erase_if(segments, [](const TimeRange& s) { return !(s.end - s.start > 0.0); });
     return segments;
-}
-
-// Renders `segments` (offsets from `clipStart`) of `media` end to end.
-void renderSplicedPreview(const QString& media, double clipStart,
-                          const std::vector<TimeRange>& segments, const QString& output,
-                          const core::CancellationToken& token) {
-    const media::MediaInfo info = media::probeMedia(media, token);
-    if (!info.hasVideo) throw std::runtime_error("The media has no picture.");
-    const auto shown = info.displaySize();
-    const int sourceW = std::max(shown.width, 2);
-    const int sourceH = std::max(shown.height, 2);
-    const int height = std::min(kSplicedPreviewHeight, sourceH) / 2 * 2;
-    const int width = std::max(int(std::lround(double(height) * sourceW / sourceH / 2.0)) * 2, 2);
-    double reach = 0.0;
-    for (const TimeRange& s : segments) reach = std::max(reach, s.end);
-
-    const QStringList graph = render::keepSegmentConcatFilters(
-        segments, info.hasAudio, sourceW, sourceH, width, height, exporting::ExportSettings{},
-        std::nullopt, core::CropRect{}, std::nullopt, false);
-    const media::EncoderProfile profile =
-        media::encoderProfile(media::VideoCodec::h264, media::EncodePurpose::proxy, false);
-    QStringList args{"-ss",
-                     QString::number(std::max(clipStart, 0.0), 'f', 3),
-                     "-t",
-                     QString::number(reach + 0.25, 'f', 3),
-                     "-i",
-                     media,
-                     "-filter_complex",
-                     graph.join(';'),
-                     "-map",
-                     "[vid]"};
-    if (info.hasAudio)
-        args << "-map"
-             << "[acat]"
-             << "-c:a"
-             << "aac"
-             << "-b:a"
-             << "128k";
-    args << profile.codecArguments << "-r"
-         << "30"
-         << "-g"
-         << "15"
-         << "-movflags"
-         << "+faststart";
-    const QString partial = output + QStringLiteral(".part.mp4");
-    args << "-y" << partial;
-    try {
-        media::runFFmpeg({QStringLiteral("Rendering the cut preview"), {}}, args,
-                         Fillers::keptDuration(segments), {}, token);
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
-    }
-    QFile::remove(output);
-    if (!QFile::rename(partial, output)) {
-        QFile::remove(partial);
-        throw std::runtime_error("The cut preview could not be stored.");
-    }
 }
 
 }  // namespace

@@ -232,6 +232,52 @@ QString makeSceneVideo(const QString& path, const QStringList& colors, double sc
     return path;
 }
 
+QString makeSlidesVideo(const QString& path, const QStringList& colours, double slideSeconds,
+                        int width, int height) {
+    if (colours.isEmpty()) return {};
+    QString list;
+    for (int i = 0; i < colours.size(); ++i) {
+        const QString png = path + QStringLiteral(".%1.png").arg(i);
+        QImage slide(width, height, QImage::Format_RGB32);
+        slide.fill(QColor(colours[i]));
+        if (!slide.save(png)) {
+            ADD_FAILURE() << "slide picture could not be written: " << png.toStdString();
+            return {};
+        }
+        list += QStringLiteral("file '%1'\nduration %2\n").arg(png, num(slideSeconds));
+    }
+    // The concat demuxer takes the last duration only when the last file is named again.
+    list +=
+        QStringLiteral("file '%1'\n").arg(path + QStringLiteral(".%1.png").arg(colours.size() - 1));
+    const QString listPath = path + QStringLiteral(".txt");
+    QFile listFile(listPath);
+    if (!listFile.open(QIODevice::WriteOnly) || listFile.write(list.toUtf8()) < 0) {
+        ADD_FAILURE() << "slide list could not be written: " << listPath.toStdString();
+        return {};
+    }
+    listFile.close();
+    const double seconds = slideSeconds * colours.size();
+    QString error;
+    if (!runFFmpeg({"-y",        "-hide_banner",
+                    "-loglevel", "error",
+                    "-f",        "concat",
+                    "-safe",     "0",
+                    "-i",        listPath,
+                    "-f",        "lavfi",
+                    "-i",        QStringLiteral("sine=frequency=300:duration=%1").arg(num(seconds)),
+                    "-vsync",    "vfr",
+                    "-c:v",      "libx264",
+                    "-preset",   "ultrafast",
+                    "-pix_fmt",  "yuv420p",
+                    "-c:a",      "aac",
+                    "-shortest", path},
+                   &error)) {
+        ADD_FAILURE() << "ffmpeg slides fixture failed: " << error.toStdString();
+        return {};
+    }
+    return path;
+}
+
 QString makeSpeech(const QString& path, const QString& text, int wordsPerMinute) {
     QString error;
     if (!runTool("espeak-ng",

@@ -46,6 +46,13 @@ double soundLevel(const QString& path);
 QString makeSceneVideo(const QString& path, const QStringList& colors, double sceneSeconds,
                        int width = 320, int height = 240, int fps = 25);
 
+// Slides over a talk as a slide tool writes them: still pictures of
+// `colours` joined by ffmpeg's concat of PNGs, each shown `slideSeconds`,
+// timed frame by frame (-vsync vfr: one frame where each slide starts and a
+// last short one at the end), over a tone as long. H.264/AAC MP4.
+QString makeSlidesVideo(const QString& path, const QStringList& colours, double slideSeconds,
+                        int width = 320, int height = 240);
+
 // A video whose sound track is shorter than its picture: a sine tone of
 // `soundSeconds` starting `soundStart` seconds in, over `pictureSeconds` of
 // testsrc2 (a screen recording or a joined file). The container follows the

@@ -4,6 +4,7 @@
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_failure.h"
 #include "media/ffmpeg_runner.h"
+#include "media/held_picture.h"
 #include "media/media_probes.h"
 #include "treatments/treatments_logging.h"
 
@@ -60,21 +61,26 @@ std::vector<double> frameTimes(double startTime, double endTime) {
     return times;
 }
 
-std::vector<QImage> sampleFrames(const QString& videoPath, const std::vector<double>& times,
-                                 const core::CancellationToken& token) {
-    if (times.empty()) return {};
-    const auto [w, h] = sampleSize(media::probeVideoSize(videoPath));
-    // One run: each time is its own input, seeked before decoding; one frame
-    // of each, scaled to the same size, joined and written as raw RGB.
+QStringList sampleFramesArguments(const QString& videoPath, const media::MediaInfo& info,
+                                  const std::vector<double>& times) {
+    const auto [w, h] = sampleSize(info.displaySize());
+    // One run: each time is its own input, seeked to the picture on show
+    // there as every export reads a source (an exact seek inside a slide
+    // would begin with the next slide); one frame of each, cut in the graph
+    // so a held picture gives no more, scaled to the same size, joined and
+    // written as raw RGB.
     QStringList args{"-hide_banner", "-nostdin", "-v", "error"};
     QString graph;
     QString joined;
     for (size_t i = 0; i < times.size(); ++i) {
-        args << "-ss" << core::fixed(std::max(0.0, times[i]), 3) << "-i" << videoPath;
-        graph += QStringLiteral(
-                     "[%1:v]trim=end_frame=1,setpts=PTS-STARTPTS,scale=%2:%3,"
-                     "setsar=1,format=rgb24[f%1];")
+        const double at = std::max(0.0, times[i]);
+        args << media::heldPictureSeek(at) << "-i" << videoPath;
+        // Held up to a second past the time: a picture that ended before its
+        // sound shows its last frame there, a time past the source none.
+        const media::HeldPicture held = media::planHeldPicture(info, at + 1.0, 0.0);
+        graph += QStringLiteral("[%1:v]%2,trim=end_frame=1,scale=%3:%4,setsar=1,format=rgb24[f%1];")
                      .arg(i)
+                     .arg(media::heldPictureFilters(held))
                      .arg(w)
                      .arg(h);
         joined += QStringLiteral("[f%1]").arg(i);
@@ -89,6 +95,16 @@ std::vector<QImage> sampleFrames(const QString& videoPath, const std::vector<dou
          << "-pix_fmt"
          << "rgb24"
          << "-";
+    return args;
+}
+
+std::vector<QImage> sampleFrames(const QString& videoPath, const std::vector<double>& times,
+                                 const core::CancellationToken& token) {
+    if (times.empty()) return {};
+    const media::MediaInfo info = media::probeMedia(videoPath, token);
+    if (!info.hasVideo) return {};
+    const auto [w, h] = sampleSize(info.displaySize());
+    const QStringList args = sampleFramesArguments(videoPath, info, times);
 
     QByteArray raw;
     media::ToolRun run;

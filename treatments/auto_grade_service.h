@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/cancellation.h"
+#include "media/media_probes.h"
 #include "treatments/model/video_adjustments.h"
 #include "treatments/treatments_error.h"
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <optional>
@@ -49,12 +51,19 @@ struct FrameStatistics {
 // Throws AutoGradeError(invalidRange) when the range is 0.05 s or shorter.
 std::vector<double> frameTimes(double startTime, double endTime);
 
-// The frames at `times`, each fitted within 320 × 320, from one ffmpeg run.
-// A frame that cannot be produced (a time past the end) is left out.
-// Throws the media engine's FFmpegError or core::CancelledError.
+// The frames at `times`, each fitted within 320 × 320, from one ffmpeg run:
+// each the picture on show at its time, as an export of that moment shows it
+// (inside a slide, that slide). A frame that cannot be produced (a time past
+// the end) is left out. Throws the media engine's FFmpegError or
+// core::CancelledError.
 std::vector<QImage> sampleFrames(
     const QString& videoPath, const std::vector<double>& times,
     const core::CancellationToken& token = core::CancellationToken::none());
+
+// The ffmpeg arguments of that run on `videoPath`, which `info` describes:
+// raw RGB frames on standard output, one a time.
+QStringList sampleFramesArguments(const QString& videoPath, const media::MediaInfo& info,
+                                  const std::vector<double>& times);
 
 // The measures of a frame drawn at most 160 pixels wide; nullopt when the
 // frame cannot be measured (no pixels), so it is skipped rather than counted

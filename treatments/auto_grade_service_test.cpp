@@ -178,5 +178,87 @@ TEST(AutoGradeTest, GradesRealFramesAndSkipsMissingOnes) {
     }
 }
 
+// Each time is its own input, seeked to the frame on show there and read as
+// every export reads a source; its one frame is cut in the graph.
+TEST(AutoGradeTest, SamplesReadThePictureOnShow) {
+    media::MediaInfo slides;
+    slides.hasVideo = slides.hasAudio = true;
+    slides.width = 1920;
+    slides.height = 1080;
+    slides.frameRate = 1.0 / 60;
+    slides.videoDuration = 120.02;
+    slides.audioDuration = 120.0;
+    slides.duration = 120.02;
+    media::MediaInfo shortPicture = slides;  // 6 frames under 20 s of talk
+    shortPicture.frameRate = 30;
+    shortPicture.videoDuration = 0.2;
+    shortPicture.audioDuration = 20.0;
+    shortPicture.duration = 20.0;
+    const QString read =
+        "fps=%1:round=down,%2trim=start=0,setpts=PTS-STARTPTS,trim=end_frame=1,"
+        "scale=%3,setsar=1,format=rgb24";
+    const struct {
+        const char* name;
+        media::MediaInfo info;
+        std::vector<double> times;
+        QStringList inputs;
+        QString graph;
+    } cases[] = {
+        {"inside a slide",
+         slides,
+         {4.0, 30.5},
+         {"-noaccurate_seek", "-ss", "00:00:04.000", "-i", "v.mp4", "-noaccurate_seek", "-ss",
+          "00:00:30.500", "-i", "v.mp4"},
+         "[0:v]" + read.arg("30", "", "320:180") + "[f0];[1:v]" + read.arg("30", "", "320:180") +
+             "[f1];[f0][f1]concat=n=2:v=1:a=0[out]"},
+        {"at the start, and past the end of a picture that ends before its sound",
+         shortPicture,
+         {0.0, 5.0},
+         {"-i", "v.mp4", "-noaccurate_seek", "-ss", "00:00:05.000", "-i", "v.mp4"},
+         "[0:v]" + read.arg("30", "tpad=stop_mode=clone:stop_duration=0.800000,", "320:180") +
+             "[f0];[1:v]" +
+             read.arg("30", "tpad=stop_mode=clone:stop_duration=5.800000,", "320:180") +
+             "[f1];[f0][f1]concat=n=2:v=1:a=0[out]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList expected{"-hide_banner", "-nostdin", "-v", "error"};
+        expected << c.inputs << "-filter_complex" << c.graph << "-map"
+                 << "[out]"
+                 << "-fps_mode"
+                 << "passthrough"
+                 << "-f"
+                 << "rawvideo"
+                 << "-pix_fmt"
+                 << "rgb24"
+                 << "-";
+        EXPECT_EQ(ag::sampleFramesArguments("v.mp4", c.info, c.times), expected);
+    }
+}
+
+// Slides timed frame by frame, a dark one for 6 s, then a bright one: a clip
+// inside either is graded from that slide alone, never from the next.
+TEST(AutoGradeTest, GradesTheSlideOnShow) {
+    QTemporaryDir dir;
+    const QString slides =
+        testing::makeSlidesVideo(dir.filePath("slides.mp4"), {"#202020", "#D8D8D8"}, 6.0);
+    ASSERT_FALSE(slides.isEmpty());
+    const auto frames = ag::sampleFrames(slides, {1.0, 3.0, 5.5, 6.5, 11.5});
+    ASSERT_EQ(frames.size(), 5u);
+    const std::string shades = [&] {
+        std::string seen;
+        for (const QImage& frame : frames)
+            seen += frame.pixelColor(frame.width() / 2, frame.height() / 2).lightness() < 128 ? 'd'
+                                                                                              : 'b';
+        return seen;
+    }();
+    EXPECT_EQ(shades, "dddbb");
+
+    const VideoAdjustments first = ag::autoGrade(slides, ag::Scope::all, {}, 0.5, 5.5);
+    EXPECT_GT(first.exposure, 30) << "graded from the dark slide on show";
+    const VideoAdjustments second = ag::autoGrade(slides, ag::Scope::all, {}, 7.0, 11.5);
+    EXPECT_LT(second.exposure, -30) << "graded from the bright slide on show";
+}
+
 }  // namespace
 }  // namespace vantorel::treatments

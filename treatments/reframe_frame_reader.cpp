@@ -1,8 +1,8 @@
 #include "treatments/reframe_frame_reader.h"
 
-#include "core/number_format.h"
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
+#include "media/held_picture.h"
 #include "media/media_probes.h"
 #include "platform/frame_assembler.h"
 #include "treatments/reframe_logging.h"
@@ -22,34 +22,101 @@ std::pair<int, int> analysisSize(const ReframeSource& source) {
     return {even(source.width * scale), even(source.height * scale)};
 }
 
-// One decoding run from `seek`, keeping the frames `select` picks, at most `count`.
-void runSelection(const ReframeSource& source, double seek, const QString& select, int count,
-                  double decodeSeconds,
-                  const std::function<void(int, const platform::ImageFrame&)>& onFrame,
-                  const core::CancellationToken& token) {
+// Ticks this close to a whole number are that number: a time given to the
+// microsecond lands on its own tick, not the one before.
+constexpr double kTickRounding = 1e-6;
+
+// The picture held as every export holds it, up to a second past the last
+// time: a picture that ended before its sound shows its last frame there, a
+// time past the source none.
+media::HeldPicture readPlan(const ReframeSource& source, const std::vector<double>& times) {
+    const double last = times.empty() ? 0.0 : std::max(times.back(), 0.0);
+    return media::planHeldPicture(source.info, last + 1.0, 0.0);
+}
+
+}  // namespace
+
+HeldFrameReads heldFrameReads(const std::vector<double>& times, double rate) {
+    HeldFrameReads reads;
+    reads.rate = rate > 0.0 && std::isfinite(rate) ? rate : 30.0;
+    if (times.empty()) return reads;
+    const double first = std::max(times.front(), 0.0);
+    reads.seek = media::heldPictureSeek(first).isEmpty() ? 0.0 : first;
+    for (const double t : times) {
+        const int tick = std::max(
+            0, int(std::floor((std::max(t, 0.0) - reads.seek) * reads.rate + kTickRounding)));
+        if (reads.ticks.empty() || reads.ticks.back() < tick) reads.ticks.push_back(tick);
+        reads.tickOf.push_back(int(reads.ticks.size()) - 1);
+    }
+    return reads;
+}
+
+QString tickSelectExpression(const std::vector<int>& ticks) {
+    QStringList terms;
+    for (const int tick : ticks) terms << QStringLiteral("eq(n,%1)").arg(tick);
+    return terms.join(QLatin1Char('+'));
+}
+
+QStringList frameReadArguments(const ReframeSource& source, const std::vector<double>& times) {
     const auto [width, height] = analysisSize(source);
-    int delivered = 0;
-    platform::FrameAssembler collector(width, height, platform::PixelFormat::Bgr24,
-                                       [&](const platform::ImageFrame& frame) {
-                                           if (delivered < count) onFrame(delivered, frame);
-                                           ++delivered;
-                                       });
+    const media::HeldPicture planned = readPlan(source, times);
+    const HeldFrameReads reads = heldFrameReads(times, planned.rate);
+    const int lastTick = reads.ticks.empty() ? 0 : reads.ticks.back();
     QStringList arguments{QStringLiteral("-hide_banner"), QStringLiteral("-loglevel"),
                           QStringLiteral("error"), QStringLiteral("-nostdin")};
-    if (seek > 0.0) arguments << QStringLiteral("-ss") << core::fixed(seek, 6);
-    arguments << QStringLiteral("-t") << core::fixed(decodeSeconds, 6) << QStringLiteral("-i")
-              << source.path << QStringLiteral("-map") << QStringLiteral("0:v:0")
-              << QStringLiteral("-vf")
-              << QStringLiteral("select='%1',scale=%2:%3:flags=area,format=bgr24")
-                     .arg(select)
+    // The picture as every export reads it from the first time on, ended in
+    // the graph at the last tick wanted: past it a held picture would go on
+    // giving ticks that nothing takes.
+    arguments << media::heldPictureSeek(reads.seek) << QStringLiteral("-i") << source.path
+              << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-vf")
+              << QStringLiteral(
+                     "%1,trim=end_frame=%2,select='%3',scale=%4:%5:flags=area,"
+                     "format=bgr24")
+                     .arg(media::heldPictureFilters(planned))
+                     .arg(lastTick + 1)
+                     .arg(tickSelectExpression(reads.ticks))
                      .arg(width)
                      .arg(height)
-              << QStringLiteral("-frames:v") << QString::number(count)
               << QStringLiteral("-fps_mode") << QStringLiteral("passthrough")
               << QStringLiteral("-f") << QStringLiteral("rawvideo") << QStringLiteral("pipe:1");
+    return arguments;
+}
+
+std::optional<ReframeSource> openReframeSource(const QString& path,
+                                               const core::CancellationToken& token) {
+    try {
+        const media::MediaInfo info = media::probeMedia(path, token);
+        const media::VideoSize shown = info.displaySize();
+        if (!info.hasVideo || shown.width <= 0 || shown.height <= 0) {
+            qCWarning(lcReframe) << "[Reframe] the source has no picture to frame:" << path;
+            return std::nullopt;
+        }
+        return ReframeSource{path, shown.width, shown.height, info.frameRate, info};
+    } catch (const media::FFmpegError& error) {
+        qCWarning(lcReframe) << "[Reframe] the source could not be read:" << error.userMessage();
+        return std::nullopt;
+    }
+}
+
+void readFramesAt(const ReframeSource& source, const std::vector<double>& times,
+                  const std::function<void(int, const platform::ImageFrame&)>& onFrame,
+                  const core::CancellationToken& token) {
+    if (times.empty()) return;
+    const HeldFrameReads reads = heldFrameReads(times, readPlan(source, times).rate);
+    const auto [width, height] = analysisSize(source);
+    // The frames come in the order of their ticks; each is handed on for
+    // every time its tick shows.
+    size_t next = 0;
+    int delivered = 0;
+    platform::FrameAssembler collector(
+        width, height, platform::PixelFormat::Bgr24, [&](const platform::ImageFrame& frame) {
+            while (next < times.size() && reads.tickOf[next] == delivered)
+                onFrame(int(next++), frame);
+            ++delivered;
+        });
     media::ToolRun run;
     run.purpose = {QStringLiteral("Reading frames for reframing"), {}};
-    run.arguments = arguments;
+    run.arguments = frameReadArguments(source, times);
     run.onStdout = [&](const QByteArray& chunk) { collector.feed(chunk); };
     run.stallTimeoutMs = 120000;
     try {
@@ -61,58 +128,6 @@ void runSelection(const ReframeSource& source, double seek, const QString& selec
     } catch (const media::FFmpegError& error) {
         qCWarning(lcReframe) << "[Reframe] frames could not be read:" << error.userMessage();
     }
-}
-
-}  // namespace
-
-std::optional<ReframeSource> openReframeSource(const QString& path,
-                                               const core::CancellationToken& token) {
-    try {
-        const media::MediaInfo info = media::probeMedia(path, token);
-        const media::VideoSize shown = info.displaySize();
-        if (!info.hasVideo || shown.width <= 0 || shown.height <= 0) {
-            qCWarning(lcReframe) << "[Reframe] the source has no picture to frame:" << path;
-            return std::nullopt;
-        }
-        return ReframeSource{path, shown.width, shown.height, info.frameRate};
-    } catch (const media::FFmpegError& error) {
-        qCWarning(lcReframe) << "[Reframe] the source could not be read:" << error.userMessage();
-        return std::nullopt;
-    }
-}
-
-QString frameSelectExpression(const std::vector<double>& offsets) {
-    QStringList terms;
-    for (size_t i = 0; i < offsets.size(); ++i) {
-        const QString at = core::fixed(std::max(offsets[i], 0.0), 6);
-        terms << (i == 0 ? QStringLiteral("gte(t,%1)*isnan(prev_selected_t)").arg(at)
-                         : QStringLiteral("gte(t,%1)*lt(prev_selected_t,%1)").arg(at));
-    }
-    return terms.join(QLatin1Char('+'));
-}
-
-void readFramesAt(const ReframeSource& source, const std::vector<double>& times,
-                  const std::function<void(int, const platform::ImageFrame&)>& onFrame,
-                  const core::CancellationToken& token) {
-    if (times.empty()) return;
-    const double interval = source.frameRate > 0.0 ? 1.0 / source.frameRate : 0.1;
-    bool apart = true;
-    for (size_t i = 1; i < times.size(); ++i) {
-        if (!(times[i] - times[i - 1] >= kMinFramesBetweenTimes * interval)) apart = false;
-    }
-    if (!apart) {
-        for (size_t i = 0; i < times.size(); ++i) {
-            runSelection(
-                source, times[i], frameSelectExpression({0.0}), 1, 1.0,
-                [&](int, const platform::ImageFrame& frame) { onFrame(int(i), frame); }, token);
-        }
-        return;
-    }
-    const double seek = std::max(times.front(), 0.0);
-    std::vector<double> offsets;
-    for (double t : times) offsets.push_back(t - seek);
-    runSelection(source, seek, frameSelectExpression(offsets), int(times.size()),
-                 offsets.back() + 1.0, onFrame, token);
 }
 
 }  // namespace vantorel::treatments

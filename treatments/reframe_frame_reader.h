@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/cancellation.h"
+#include "media/media_probes.h"
 #include "platform/image_frame.h"
 
 #include <QString>
@@ -24,6 +25,7 @@ struct ReframeSource {
     int width = 0;  // as shown, after rotation
     int height = 0;
     double frameRate = 0.0;  // 0 when unknown
+    media::MediaInfo info;   // the probe's, which plans how the picture is held
 
     // Width over height of the picture as shown.
     double aspect() const { return double(width) / double(height); }
@@ -35,20 +37,37 @@ std::optional<ReframeSource> openReframeSource(
     const QString& path, const core::CancellationToken& token = core::CancellationToken::none());
 
 // The frames at the given times (seconds on the source, ascending), handed to
-// onFrame (index into `times`, frame) in order. Each is the first frame at or
-// after its time. A frame that cannot be decoded (past the end, a damaged
-// stretch) is missing from the calls; a failed run is logged. Throws
-// core::CancelledError only.
+// onFrame (index into `times`, frame) in order, from one ffmpeg run. Each is
+// the picture on show at its time, as an export of that moment shows it: a
+// slide shown since long before the time, never the next slide. Times within
+// one frame of each other get the same frame. A frame that cannot be decoded
+// (past the end, a damaged stretch) is missing from the calls; a failed run is
+// logged. Throws core::CancelledError only.
 void readFramesAt(const ReframeSource& source, const std::vector<double>& times,
                   const std::function<void(int, const platform::ImageFrame&)>& onFrame,
                   const core::CancellationToken& token = core::CancellationToken::none());
 
-// The ffmpeg select expression that keeps, for each time (seconds from the
-// seek point, ascending), the first frame at or after it.
-QString frameSelectExpression(const std::vector<double>& offsets);
+// How that run reads `times`: it seeks to the first, repeats the picture at
+// `rate` from there and keeps the ticks `ticks` names (ascending, distinct);
+// `tickOf[i]` is the index in `ticks` of the tick that shows times[i].
+struct HeldFrameReads {
+    double seek = 0.0;
+    double rate = 30.0;
+    std::vector<int> ticks;
+    std::vector<int> tickOf;
+};
 
-// Times closer than this many frame intervals are read one run each, since
-// one frame could answer two of them.
-inline constexpr double kMinFramesBetweenTimes = 1.5;
+// The plan for `times` (ascending) at `rate` ticks a second (30 when not
+// above 0): the seek to the first time (none at the file's start) and, for
+// each time, the tick counted from the seek whose span holds it, which shows
+// the frame on show at that time or one starting within the tick.
+HeldFrameReads heldFrameReads(const std::vector<double>& times, double rate);
+
+// The ffmpeg arguments of the run: raw BGR frames of the analysis size on
+// standard output, one a kept tick.
+QStringList frameReadArguments(const ReframeSource& source, const std::vector<double>& times);
+
+// The ffmpeg select expression that keeps the ticks of `ticks`.
+QString tickSelectExpression(const std::vector<int>& ticks);
 
 }  // namespace vantorel::treatments
