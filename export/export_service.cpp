@@ -169,8 +169,6 @@ void checkClipCanRender(const render::ClipRenderRequest& described, const QStrin
 // the kit's intro and outro on. Returns the intro's length.
 double renderWithBookends(const render::ClipRenderRequest& request, const brandkit::BrandKit& kit,
                           const ClipReports& reports, const core::CancellationToken& token) {
-    // The same plan the render makes: a mix change on a clip without sound
-    // has nothing to scale and runs no audio step.
     bool hasSound = false;
     try {
         hasSound = media::probeHasAudioStream(request.sourcePath);
@@ -180,6 +178,8 @@ double renderWithBookends(const render::ClipRenderRequest& request, const brandk
         if (request.expectedSource) core::requireUnchanged(*request.expectedSource);
         throw;
     }
+    // The same plan the render makes: a mix change on a clip without sound
+    // has nothing to scale and runs no audio step.
     const bool hasAudioStep =
         render::planAudioMix(request, hasSound).kind != render::AudioMixPlan::Kind::none;
     bool mixingReported = false;
