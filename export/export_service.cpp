@@ -7,7 +7,6 @@
 #include "core/clip_framing.h"
 #include "core/error.h"
 #include "core/number_format.h"
-#include "core/source_video_access.h"
 #include "export/brand_bookends.h"
 #include "export/caption_sidecars.h"
 #include "export/export_logging.h"
@@ -169,19 +168,11 @@ void checkClipCanRender(const render::ClipRenderRequest& described, const QStrin
 // the kit's intro and outro on. Returns the intro's length.
 double renderWithBookends(const render::ClipRenderRequest& request, const brandkit::BrandKit& kit,
                           const ClipReports& reports, const core::CancellationToken& token) {
-    bool hasSound = false;
-    try {
-        hasSound = media::probeHasAudioStream(request.sourcePath);
-    } catch (const FFmpegError&) {
-        // A video being written over reads as a damaged file: the change is
-        // what the user is told, as the render itself tells it.
-        if (request.expectedSource) core::requireUnchanged(*request.expectedSource);
-        throw;
-    }
     // The same plan the render makes: a mix change on a clip without sound
     // has nothing to scale and runs no audio step.
     const bool hasAudioStep =
-        render::planAudioMix(request, hasSound).kind != render::AudioMixPlan::Kind::none;
+        render::planAudioMix(request, media::probeHasAudioStream(request.sourcePath)).kind !=
+        render::AudioMixPlan::Kind::none;
     bool mixingReported = false;
     // The render gives its picture 90 % of its fraction and the audio step the
     // rest; the picture is shown below the audio step's mark (0.95 of the
