@@ -83,7 +83,9 @@ std::optional<Request> prepareIfNeeded() {
 void logFirstOpenIfNeeded(QNetworkAccessManager* network) {
     const std::optional<Request> request = prepareIfNeeded();
     if (!request) return;
-    QNetworkRequest http(request->url);
+    // The key goes to the checked address only, never on to where an answer
+    // redirects it: a redirect ends the attempt like any other answer.
+    QNetworkRequest http = platform::requestFollowingNoRedirect(request->url);
     http.setTransferTimeout(60000);
     http.setRawHeader("apikey", request->accessKey);
     http.setRawHeader("Authorization", "Bearer " + request->accessKey);

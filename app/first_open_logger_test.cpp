@@ -1,11 +1,15 @@
 #include "app/first_open_logger.h"
 #include "testing/event_loop.h"
+#include "testing/test_http_server.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
+#include <QNetworkProxyFactory>
 #include <QNetworkReply>
 #include <QSettings>
 #include <QTcpServer>
@@ -50,6 +54,22 @@ struct Capture {
     QString endpoint() const {
         return QStringLiteral("http://127.0.0.1:%1").arg(server.serverPort());
     }
+};
+
+// Sends what is meant for `host` to a loopback server, as its HTTP proxy:
+// the server receives what that host would.
+class HostThroughLoopback : public QNetworkProxyFactory {
+public:
+    HostThroughLoopback(QString host, quint16 port) : host_(std::move(host)), port_(port) {}
+    QList<QNetworkProxy> queryProxy(const QNetworkProxyQuery& query) override {
+        if (query.peerHostName() == host_)
+            return {QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), port_)};
+        return {QNetworkProxy(QNetworkProxy::NoProxy)};
+    }
+
+private:
+    QString host_;
+    quint16 port_;
 };
 }  // namespace
 
@@ -151,6 +171,63 @@ TEST(FirstOpenLogger, OnlyHttpsOrLoopbackEndpointsAreAccepted) {
         EXPECT_EQ(FirstOpenLogger::isAllowedEndpoint(QUrl(QString::fromLatin1(c.endpoint))),
                   c.allowed);
         EXPECT_EQ(FirstOpenLogger::prepareIfNeeded().has_value(), c.allowed);
+    }
+    reset();
+}
+
+// The checked endpoint answers with a redirect to an address the rule
+// refuses: the key and the record go nowhere else. Each target is shown to be
+// reachable through the same network, so nothing arriving there means
+// nothing was sent.
+TEST(FirstOpenLogger, ARedirectTakesTheKeyNowhereElse) {
+    using vantorel::testing::HttpRequest;
+    using vantorel::testing::HttpResponse;
+    using vantorel::testing::TestHttpServer;
+    const QString otherHost = QStringLiteral("records.elsewhere.example");
+    TestHttpServer elsewhere([](const HttpRequest&) {
+        return HttpResponse(201, {}, {{"Connection", "close"}});
+    });
+    const struct {
+        const char* name;
+        QString target;
+    } cases[] = {
+        {"this computer under its any-address",
+         QStringLiteral("http://0.0.0.0:%1/rest/v1/app_first_opens").arg(elsewhere.port())},
+        {"another host in clear text",
+         QStringLiteral("http://%1/rest/v1/app_first_opens").arg(otherHost)},
+        {"another host by a relative location",
+         QStringLiteral("//%1/rest/v1/app_first_opens").arg(otherHost)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset();
+        const QByteArray location = c.target.toUtf8();
+        TestHttpServer endpoint([location](const HttpRequest&) {
+            return HttpResponse(307, {}, {{"Location", location}, {"Connection", "close"}});
+        });
+        QSettings().setValue(QString::fromLatin1(FirstOpenLogger::kEndpointKey),
+                             endpoint.base().toString());
+        QSettings().setValue(QString::fromLatin1(FirstOpenLogger::kAccessKeyKey),
+                             QStringLiteral("test-key"));
+        QNetworkAccessManager network;
+        network.setProxyFactory(new HostThroughLoopback(otherHost, elsewhere.port()));
+        const qsizetype before = elsewhere.requests().size();
+
+        FirstOpenLogger::logFirstOpenIfNeeded(&network);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return network.findChildren<QNetworkReply*>().isEmpty(); }));
+        ASSERT_EQ(endpoint.requests().size(), 1);
+        EXPECT_EQ(endpoint.requests()[0].method, "POST");
+        EXPECT_EQ(endpoint.requests()[0].headers.value("apikey"), "test-key");
+        EXPECT_EQ(elsewhere.requests().size(), before) << "the record followed the redirect";
+
+        // The target answers whoever asks it directly.
+        std::unique_ptr<QNetworkReply> probe(
+            network.get(QNetworkRequest(endpoint.base().resolved(QUrl(c.target)))));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return probe->isFinished(); }, 10000));
+        EXPECT_EQ(probe->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 201)
+            << probe->errorString().toStdString();
+        EXPECT_EQ(elsewhere.requests().size(), before + 1);
     }
     reset();
 }

@@ -222,17 +222,24 @@ RoadRun exportRun(RoadWorld& w) {
             outcome.errorMessage};
 }
 
-RoadRun exportAllRun(RoadWorld& w) {
+// Export All from the grid; `watch` also hears the export's progress.
+RoadRun exportAllWatching(RoadWorld& w, const exporting::ExportProgressCallback& watch) {
     exporting::ExportViewModel::Services services;
     services.store = &w.store;
     const exporting::ExportSettings settings = w.smallExport();
     services.loadSettings = [settings] { return settings; };
     services.saveSettings = [](const exporting::ExportSettings&) {};
     services.openFolder = [](const QString&) {};
-    services.run = [&w](const exporting::BatchExportRequest& request,
-                        const exporting::ExportViewModel::ProgressSink& progress,
-                        const core::CancellationToken& token) {
-        return w.exportService().exportClips(request, progress, token);
+    services.run = [&w, watch](const exporting::BatchExportRequest& request,
+                               const exporting::ExportViewModel::ProgressSink& progress,
+                               const core::CancellationToken& token) {
+        return w.exportService().exportClips(
+            request,
+            [&](const exporting::ExportProgress& p) {
+                if (watch) watch(p);
+                if (progress) progress(p);
+            },
+            token);
     };
     exporting::ExportViewModel model(services);
     model.open(exporting::ExportViewModel::gridOpening(w.clips, w.project));
@@ -241,6 +248,10 @@ RoadRun exportAllRun(RoadWorld& w) {
     const QString error = model.error().value_or(QString());
     return {QStringList{error},
             model.isComplete() && model.exportedFiles().size() == int(w.clips.size()), error};
+}
+
+RoadRun exportAllRun(RoadWorld& w) {
+    return exportAllWatching(w, {});
 }
 
 RoadRun postRenderRun(RoadWorld& w) {
@@ -770,6 +781,38 @@ INSTANTIATE_TEST_SUITE_P(EveryRoad, RewrittenVideoRoads, ::testing::ValuesIn(roa
                          [](const ::testing::TestParamInfo<Road>& info) {
                              return std::string(info.param.name);
                          });
+
+// The talk as analysed, written over in place once Export All's first render
+// has begun reading it: whatever ffmpeg made of the two videos, nothing is
+// saved, and the user reads the sentence, not that the export or the master
+// file is broken.
+TEST(RewrittenWhileRead, ExportAllSaysTheSentenceAndSavesNothing) {
+    const auto& talk = fx::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
+    RoadWorld world(false);
+    const QByteArray other = fx::fileBytes(fx::makeAnotherVideo(world.dir.path()));
+    ASSERT_FALSE(other.isEmpty());
+    const StoreRows rowsBefore = rowsOf(world);
+    const QString video = world.project.sourceVideoURL;
+    auto written = std::make_shared<std::atomic<bool>>(false);
+
+    const RoadRun run = exportAllWatching(world, [=](const exporting::ExportProgress& p) {
+        if (p.phase != exporting::ExportPhase::encoding || p.clipProgress <= 0.0 ||
+            written->exchange(true))
+            return;
+        fx::writeOverInPlace(video, other);
+    });
+    settle();
+
+    ASSERT_TRUE(written->load()) << "no render began: " << run.why.toStdString();
+    EXPECT_FALSE(run.worked);
+    EXPECT_TRUE(run.why.contains(fx::rewrittenTalkSentence())) << run.why.toStdString();
+    EXPECT_FALSE(run.why.contains(QStringLiteral("incomplete")));
+    EXPECT_FALSE(run.why.contains(QStringLiteral("cfr_master")));
+    EXPECT_TRUE(filesUnder(world.out()).isEmpty())
+        << filesUnder(world.out()).join('\n').toStdString();
+    EXPECT_TRUE(rowsOf(world) == rowsBefore) << "the store was written";
+}
 
 }  // namespace
 }  // namespace vantorel::app

@@ -716,6 +716,9 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
     qCDebug(lcMontage).noquote() << "[Montage] ffmpeg " + args.join(QLatin1Char(' '));
     QStringList images;
     for (const auto& o : overlays) images << o.imagePath;
+    const auto requireSourceAsAnalysed = [&request] {
+        if (request.expectedSource) core::requireUnchanged(*request.expectedSource);
+    };
     try {
         media::runFFmpeg({QStringLiteral("Exporting the montage"), {}}, args,
                          progress ? std::optional<double>(layout.totalDuration) : std::nullopt,
@@ -723,8 +726,14 @@ MontageRenderResult exportMontage(const MontageRenderRequest& request,
         render::ExportFailure::verifyVideo(partial.path,
                                            montageLength(request.source, plan, layout, info));
     } catch (const media::FFmpegError& error) {
+        // A video written over while ffmpeg reads it fails as a damaged
+        // file or a short montage; the change is the cause the user is told.
+        requireSourceAsAnalysed();
         throw render::ExportFailure::translate(error, images);
     }
+    // Written over while it was read, the video may have given the montage
+    // frames of the other one, with nothing failing: it is not kept.
+    requireSourceAsAnalysed();
     result.outputPath = exporting::OutputFiles::publish(partial.path, folder, target.fileName());
     partial.path.clear();
     qCInfo(lcMontage).noquote() << "[Montage] Export complete: " +

@@ -11,19 +11,24 @@
 #include "montage/montage_session.h"
 #include "montage/montage_test_support.h"
 #include "montage/montage_timeline.h"
+#include "testing/analysed_talk.h"
+#include "testing/file_bytes.h"
 #include "testing/media_fixtures.h"
 #include "testing/test_pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cmath>
+#include <exception>
 
 using namespace vantorel;
 using namespace vantorel::montage;
@@ -222,6 +227,43 @@ TEST_F(MontageRenderTest, RefusesAPlanWithoutSegmentsAndReportsFfmpegFailures) {
         {QUuid::createUuid(), 0, 2, Transition::hardCut, Transition::hardCut, std::nullopt, 0.5}};
     request.source = dir.filePath("missing.mp4");
     EXPECT_THROW(exportMontage(request), media::FFmpegError);
+}
+
+// The talk written over in place once ffmpeg reports the montage under way:
+// whatever ffmpeg made of it, the user reads that the video changed, and
+// nothing is saved.
+TEST_F(MontageRenderTest, AVideoWrittenOverWhileItRendersSaysTheVideoChanged) {
+    const auto& talk = vantorel::testing::analysedTalk();
+    QTemporaryDir dir;
+    const QString source = dir.filePath("talk.mp4");
+    ASSERT_TRUE(QFile::copy(talk.video, source));
+    const QByteArray other =
+        vantorel::testing::fileBytes(vantorel::testing::makeAnotherVideo(dir.path()));
+    ASSERT_FALSE(other.isEmpty());
+    MontageRenderRequest request;
+    request.source = source;
+    request.output = dir.filePath("out/montage.mp4");
+    request.settings.maxOutputShortEdge = 160;
+    request.burnCaptions = false;
+    request.plan.segments = {
+        {QUuid::createUuid(), 1, 12, Transition::hardCut, Transition::hardCut, std::nullopt, 0.5},
+        {QUuid::createUuid(), 20, 32, Transition::hardCut, Transition::hardCut, std::nullopt, 0.5}};
+    request.expectedSource = core::ExpectedVideo{
+        source, core::fileFingerprint(source).value_or(QString()), talk.project.title};
+
+    std::atomic<bool> written = false;
+    QString said = QStringLiteral("it finished");
+    try {
+        exportMontage(request, [&](const core::Progress& p) {
+            if (p.fraction <= 0.0 || written.exchange(true)) return;
+            vantorel::testing::writeOverInPlace(source, other);
+        });
+    } catch (const std::exception& error) {
+        said = core::userMessage(error);
+    }
+    ASSERT_TRUE(written.load()) << "no progress was reported: " << said.toStdString();
+    EXPECT_EQ(said.toStdString(), vantorel::testing::rewrittenTalkSentence().toStdString());
+    EXPECT_TRUE(QDir(dir.filePath("out")).isEmpty());
 }
 
 // A brand overlay whose stored position is not one this application writes

@@ -17,4 +17,11 @@ bool isTrustedBaseAddress(const QUrl& base) {
            (scheme == QLatin1String("http") && isLoopbackHost(base.host()));
 }
 
+QNetworkRequest requestFollowingNoRedirect(const QUrl& url) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    return request;
+}
+
 }  // namespace vantorel::platform

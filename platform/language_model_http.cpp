@@ -1,5 +1,7 @@
 #include "platform/language_model_http.h"
 
+#include "platform/address_rules.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -142,10 +144,8 @@ HttpLanguageModelBackend::HttpResult HttpLanguageModelBackend::exchange(
                 impl->network = new QNetworkAccessManager(impl->worker);
                 impl->network->setProxy(QNetworkProxy::NoProxy);
             }
-            QNetworkRequest request(url);
+            QNetworkRequest request = platform::requestFollowingNoRedirect(url);
             request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                 QNetworkRequest::ManualRedirectPolicy);
             QNetworkReply* reply =
                 isPost ? impl->network->post(request, body) : impl->network->get(request);
             {

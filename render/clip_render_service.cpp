@@ -6,6 +6,7 @@
 #include "core/atomic_file.h"
 #include "core/disk_space.h"
 #include "core/number_format.h"
+#include "core/source_video_access.h"
 #include "media/ffmpeg_error.h"
 #include "media/frame_grab.h"
 #include "media/media_logging.h"
@@ -392,12 +393,26 @@ void exportClip(const ClipRenderRequest& request, const core::ProgressCallback& 
                 const core::CancellationToken& token) {
     // A clip of a video changed since its analysis would show another
     // picture under its captions: refused, in one sentence, before ffmpeg.
-    if (request.expectedSource) core::requireUnchanged(*request.expectedSource);
+    const auto requireSourceAsAnalysed = [&request] {
+        if (request.expectedSource) core::requireUnchanged(*request.expectedSource);
+    };
+    requireSourceAsAnalysed();
     try {
         ExportFailure::refuseUnusableImages(overlayImages(request));
         renderAndMix(request, progress, token);
     } catch (const FFmpegError& error) {
+        // A video written over while ffmpeg reads it fails as a damaged
+        // file or a short export; the change is the cause the user is told.
+        requireSourceAsAnalysed();
         throw ExportFailure::translate(error, overlayImages(request));
+    }
+    // Written over while it was read, the video may have given the clip
+    // frames of the other one, with nothing failing: the clip is not kept.
+    try {
+        requireSourceAsAnalysed();
+    } catch (const core::SourceChangedError&) {
+        QFile::remove(request.outputPath);
+        throw;
     }
 }
 

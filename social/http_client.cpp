@@ -1,5 +1,7 @@
 #include "social/http_client.h"
 
+#include "platform/address_rules.h"
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -55,8 +57,7 @@ QString transportText(QNetworkReply::NetworkError error) {
 HttpResponse sendRequest(const HttpRequest& request, const core::CancellationToken& token) {
     token.throwIfCancelled();
     QNetworkAccessManager manager;
-    QNetworkRequest r(request.url);
-    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkRequest r = platform::requestFollowingNoRedirect(request.url);
     r.setTransferTimeout(request.timeoutMs);
     for (const auto& [name, value] : request.headers) r.setRawHeader(name, value);
     QNetworkReply* reply = manager.sendCustomRequest(r, request.method, request.body);

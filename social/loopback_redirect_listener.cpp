@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 namespace vantorel::social {
 
@@ -57,6 +58,22 @@ static void answer(QTcpSocket* socket, const QByteArray& status, const QString& 
     socket->disconnectFromHost();
 }
 
+std::optional<QUrl> LoopbackRedirectListener::callbackAddress(const QByteArray& target,
+                                                              quint16 port) {
+    // Pasted after the listener's own address, a target such as
+    // "@elsewhere/..." would make "elsewhere" the host.
+    if (!target.startsWith('/') || target.contains('#')) return std::nullopt;
+    const qsizetype mark = target.indexOf('?');
+    QUrl url;
+    url.setScheme(QStringLiteral("http"));
+    url.setHost(QStringLiteral("127.0.0.1"));
+    url.setPort(port);
+    url.setPath(QString::fromUtf8(mark < 0 ? target : target.left(mark)), QUrl::StrictMode);
+    if (mark >= 0) url.setQuery(QString::fromUtf8(target.mid(mark + 1)), QUrl::StrictMode);
+    if (!url.isValid()) return std::nullopt;
+    return url;
+}
+
 void LoopbackRedirectListener::serve(QTcpSocket* socket) {
     auto buffer = std::make_shared<QByteArray>();
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -78,14 +95,12 @@ void LoopbackRedirectListener::serve(QTcpSocket* socket) {
         if (end < 0) return;
         const QList<QByteArray> first = buffer->left(buffer->indexOf("\r\n")).split(' ');
         const QByteArray method = first.value(0);
-        const QUrl url(
-            QStringLiteral("http://127.0.0.1:%1").arg(port()) + QString::fromUtf8(first.value(1)),
-            QUrl::StrictMode);
-        if (done_ || method != "GET" || !url.isValid() || url.path() != path_) {
+        const std::optional<QUrl> url = callbackAddress(first.value(1), port());
+        if (done_ || method != "GET" || !url || url->path() != path_) {
             answer(socket, "404 Not Found", QStringLiteral("Nothing to see here."));
             return;
         }
-        const QueryItems items = callbackQueryItems(url);
+        const QueryItems items = callbackQueryItems(*url);
         std::optional<QString> state;
         for (const auto& [key, value] : items)
             if (key == QLatin1String("state")) {
@@ -100,7 +115,7 @@ void LoopbackRedirectListener::serve(QTcpSocket* socket) {
         answer(socket, "200 OK",
                QStringLiteral("Sign-in finished. You can close this tab and return to Vantorel."));
         stop();
-        emit redirected(url);
+        emit redirected(*url);
     });
 }
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -28,6 +30,12 @@ public:
     // browser's idle keep-alive (or anyone else) cannot hold it open.
     static constexpr int kIdleTimeoutMs = 5000;
     void setIdleTimeoutMs(int ms) { idleTimeoutMs_ = ms; }
+
+    // The address a request target names on the listener at `port`: only an
+    // origin-form target ("/path?query"), its path and query read alone and
+    // set on http://127.0.0.1:<port>. Nothing for any other target (an
+    // absolute address, "*", "@host/...", a fragment) or a malformed one.
+    static std::optional<QUrl> callbackAddress(const QByteArray& target, quint16 port);
 
 signals:
     void redirected(const QUrl& url);

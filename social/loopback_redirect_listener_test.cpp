@@ -86,5 +86,56 @@ TEST(LoopbackRedirectListener, TheBrowserReadsThePageAlsoWhenTheListenerGoesAtOn
     EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 10000));
 }
 
+// What the listener answers a raw request line with: its status line's code.
+int statusFor(quint16 port, const QByteArray& target) {
+    QTcpSocket browser;
+    browser.connectToHost(QHostAddress::LocalHost, port);
+    if (!browser.waitForConnected(5000)) return -1;
+    browser.write("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray answer;
+    QObject::connect(&browser, &QTcpSocket::readyRead, [&] { answer += browser.readAll(); });
+    if (!QTest::qWaitFor([&] { return browser.state() == QAbstractSocket::UnconnectedState; },
+                         10000))
+        return -1;
+    answer += browser.readAll();
+    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : -1;
+}
+
+// Only an origin-form target names the callback: one that would put another
+// host or port into the address it is read as is not found, and nothing is
+// reported; the right one still is, on the listener's own address.
+TEST(LoopbackRedirectListener, OnlyAnOriginFormTargetIsTheCallback) {
+    LoopbackRedirectListener listener(QStringLiteral("/oauth/youtube"), QStringLiteral("s1"));
+    ASSERT_TRUE(listener.listen());
+    QSignalSpy redirected(&listener, &LoopbackRedirectListener::redirected);
+    const QByteArray port = QByteArray::number(listener.port());
+
+    const QByteArray odd[] = {
+        "@evil.example/oauth/youtube?code=c&state=s1",
+        ":" + port + "@evil.example/oauth/youtube?code=c&state=s1",
+        "x@evil.example/oauth/youtube?code=c&state=s1",
+        "http://evil.example/oauth/youtube?code=c&state=s1",
+        "http://127.0.0.1:" + port + "/oauth/youtube?code=c&state=s1",
+        "//evil.example/oauth/youtube?code=c&state=s1",
+        "oauth/youtube?code=c&state=s1",
+        "?code=c&state=s1",
+        "*",
+        "/oauth/youtube#?code=c&state=s1",
+        "/oauth/you%zztube?code=c&state=s1",
+    };
+    for (const QByteArray& target : odd) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_EQ(statusFor(listener.port(), target), 404);
+        EXPECT_EQ(redirected.size(), 0);
+    }
+
+    EXPECT_EQ(statusFor(listener.port(), "/oauth/youtube?code=c%2Fd&state=s1"), 200);
+    ASSERT_EQ(redirected.size(), 1);
+    const QUrl reported = redirected[0][0].toUrl();
+    EXPECT_EQ(reported.toString(QUrl::FullyEncoded).toStdString(),
+              "http://127.0.0.1:" + port.toStdString() + "/oauth/youtube?code=c%2Fd&state=s1");
+    EXPECT_TRUE(reported.userInfo().isEmpty());
+}
+
 }  // namespace
 }  // namespace vantorel::social

@@ -145,14 +145,21 @@ core::Project rewrittenTalkProject(const QString& folder) {
     const core::Project project = linkedTalkProject(folder);
     const QString video = project.sourceVideoURL;
     if (video == analysedTalk().video) return project;  // no copy made: leave the talk alone
-    const QString other = makeVideo(QDir(folder).filePath(QStringLiteral("other video.mp4")),
-                                    {.seconds = 4.0, .fps = 30, .pattern = "smptebars"});
-    writeFileBytes(video, fileBytes(other));  // in place: every name of it changes
+    writeOverInPlace(video, fileBytes(makeAnotherVideo(folder)));
+    return project;
+}
+
+QString makeAnotherVideo(const QString& folder) {
+    return makeVideo(QDir(folder).filePath(QStringLiteral("other video.mp4")),
+                     {.seconds = 4.0, .fps = 30, .pattern = "smptebars"});
+}
+
+void writeOverInPlace(const QString& video, const QByteArray& bytes) {
+    writeFileBytes(video, bytes);  // in place: every name of it changes
     QFile touched(video);
     if (touched.open(QIODevice::ReadWrite))
         touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5),
                             QFileDevice::FileModificationTime);
-    return project;
 }
 
 QString rewrittenTalkSentence() {

@@ -60,4 +60,10 @@ core::Project linkedTalkProject(const QString& folder);
 core::Project rewrittenTalkProject(const QString& folder);
 QString rewrittenTalkSentence();
 
+// The other video rewrittenTalkProject() writes over the talk, made under
+// `folder`; and the writing itself: `bytes` over the file at `video` in
+// place, its modification time moved on, also while something reads it.
+QString makeAnotherVideo(const QString& folder);
+void writeOverInPlace(const QString& video, const QByteArray& bytes);
+
 }  // namespace vantorel::testing

@@ -159,10 +159,7 @@ QUrl ModelDownloadService::defaultBaseAddress() {
 }
 
 ModelDownloadService::ModelDownloadService(QObject* parent)
-    : QObject(parent), network_(new QNetworkAccessManager(this)) {
-    // Redirects are followed here, each hop checked first (follow).
-    network_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-}
+    : QObject(parent), network_(new QNetworkAccessManager(this)) {}
 
 ModelDownloadService::~ModelDownloadService() = default;
 
@@ -277,7 +274,8 @@ void ModelDownloadService::startDownload(DownloadableModel model) {
 }
 
 void ModelDownloadService::request(const QString& key, Task& task, const QUrl& url) {
-    QNetworkRequest asked(url);
+    // Redirects are followed here, each hop checked first (follow).
+    QNetworkRequest asked = platform::requestFollowingNoRedirect(url);
     asked.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("Vantorel"));
     QNetworkReply* reply = network_->get(asked);
     reply->setReadBufferSize(kReadBufferBytes);
