@@ -22,6 +22,7 @@
 #include "export/editor_handoff.h"
 #include "export/export_service.h"
 #include "export/export_view_model.h"
+#include "import/import_view_model.h"
 #include "media/editing_media_service.h"
 #include "media/thumbnail_cache.h"
 #include "montage/montage_session.h"
@@ -34,6 +35,7 @@
 #include "testing/analysed_talk.h"
 #include "testing/console_lines.h"
 #include "testing/file_bytes.h"
+#include "testing/media_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
@@ -812,6 +815,184 @@ TEST(RewrittenWhileRead, ExportAllSaysTheSentenceAndSavesNothing) {
     EXPECT_TRUE(filesUnder(world.out()).isEmpty())
         << filesUnder(world.out()).join('\n').toStdString();
     EXPECT_TRUE(rowsOf(world) == rowsBefore) << "the store was written";
+}
+
+// ---- Importing the video again ---------------------------------------------------------
+// The sentence says to import the video again. Done so over the analysed
+// talk's own file, on the import screen's route (the project handed to the
+// analysis while its master is copied beside it) and with its options, the
+// new project hears the file as it is now: written over by another talk, the
+// words are the other talk's; left as analysed, the analysis's stored words
+// are reused.
+
+// Another talk, about as long as the analysed one, on another subject.
+const QStringList& otherTalkSentences() {
+    static const QStringList sentences{
+        "Welcome back to the workshop where we repair old bicycles.",
+        "Today the chain on this racing bike keeps slipping off.",
+        "First we clean every link with a brush and some degreaser.",
+        "Then we check the rear derailleur for a bent hanger.",
+        "A bent hanger throws the gears out of line very quickly.",
+        "We straighten it gently with a special alignment tool.",
+        "Next we adjust the cable tension until shifting feels crisp.",
+        "A drop of oil on each roller keeps the drivetrain quiet.",
+        "Finally we test ride the bike around the parking lot.",
+        "Bring your bicycle next week and we will tune the brakes.",
+    };
+    return sentences;
+}
+
+// The words of a talk as the speech engine gives them: lower case, letters
+// and apostrophes only.
+QStringList spokenWords(const QString& text) {
+    QStringList words;
+    for (QString word : text.toLower().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        word.remove(QRegularExpression(QStringLiteral("[^a-z']")));
+        if (!word.isEmpty()) words << word;
+    }
+    return words;
+}
+
+QStringList wordsOf(const core::TranscriptSegments& transcript) {
+    QStringList words;
+    for (const core::TranscriptSegment& segment : transcript)
+        for (const core::WordTiming& word : segment.wordTimings) words << spokenWords(word.word);
+    return words;
+}
+
+// The share of `talk`'s words, said only there and not in `other`, that
+// `heard` holds.
+double shareHeard(const QStringList& heard, const QStringList& talk, const QStringList& other) {
+    QStringList own;
+    for (const QString& word : talk)
+        if (word.size() > 3 && !other.contains(word) && !own.contains(word)) own << word;
+    if (own.isEmpty()) return 0.0;
+    int found = 0;
+    for (const QString& word : own) found += heard.contains(word) ? 1 : 0;
+    return double(found) / double(own.size());
+}
+
+// The bytes of `talk` with its pictures on an even 30 fps grid and its sound
+// as it is: a file whose master the import copies beside the analysis.
+QByteArray atThirtyFramesASecond(const QString& talk, const QString& folder) {
+    const QString path = QDir(folder).filePath(QStringLiteral("at 30 fps.mp4"));
+    QString error;
+    if (!fx::runFFmpeg(
+            {"-y",      "-hide_banner", "-loglevel", "error",   "-i",   talk,   "-vf",
+             "fps=30",  "-fps_mode",    "cfr",       "-r",      "30",   "-c:v", "libx264",
+             "-preset", "ultrafast",    "-pix_fmt",  "yuv420p", "-c:a", "copy", path},
+            &error)) {
+        ADD_FAILURE() << "the talk could not be set at 30 fps: " << error.toStdString();
+        return {};
+    }
+    const QByteArray bytes = fx::fileBytes(path);
+    QFile::remove(path);
+    return bytes;
+}
+
+// Writes `bytes` over the file in place (every name of it changes), dated
+// `secondsLater` after now.
+void writeOver(const QString& video, const QByteArray& bytes, int secondsLater) {
+    ASSERT_FALSE(bytes.isEmpty());
+    fx::writeFileBytes(video, bytes);
+    QFile touched(video);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(secondsLater),
+                        QFileDevice::FileModificationTime);
+}
+
+struct ImportAgain {
+    const char* name;
+    bool rewritten;
+};
+
+TEST(RewrittenVideoImportAgain, TheNewProjectHasTheWordsOfTheVideoAsItIsNow) {
+    const auto& talk = fx::analysedTalk();
+    ASSERT_TRUE(talk.error.isEmpty()) << talk.error.toStdString();
+    const QStringList oldTalk = spokenWords(fx::analysedTalkSentences().join(' '));
+    const QStringList otherTalk = spokenWords(otherTalkSentences().join(' '));
+    for (const ImportAgain c :
+         {ImportAgain{"ImportAgain", true}, ImportAgain{"ImportAgainUnchanged", false}}) {
+        SCOPED_TRACE(c.name);
+        RoadWorld world(false);
+        // The analysed talk's own file, its sound as heard, at a rate the
+        // import copies; its row records the file as it is.
+        const QString video = world.project.sourceVideoURL;
+        writeOver(video, atThirtyFramesASecond(video, world.dir.path()), -60);
+        if (HasFatalFailure()) return;
+        world.project.cfrMasterSourceFingerprint = core::fileFingerprint(video);
+        world.store.saveProject(world.project);
+        ASSERT_EQ(world.store.loadLatestTranscript(world.project.id), talk.transcript)
+            << "the analysis's words are not stored for its project";
+        if (c.rewritten) {
+            const QString other = fx::makeSceneTalkVideo(world.dir.filePath("other talk.mp4"),
+                                                         otherTalkSentences(), 1.6, 12.0, 160, 120);
+            ASSERT_FALSE(other.isEmpty()) << "the other talk could not be made";
+            writeOver(video, atThirtyFramesASecond(other, world.dir.path()), 0);
+            if (HasFatalFailure()) return;
+            ASSERT_NE(core::fileFingerprint(video), world.project.cfrMasterSourceFingerprint);
+        }
+
+        importer::ImportViewModel screen;
+        QSignalSpy imported(&screen, &importer::ImportViewModel::importFinished);
+        screen.importFile(video);
+        if (imported.isEmpty()) {
+            ASSERT_TRUE(imported.wait(kRoadTimeoutMs));
+        }
+        ASSERT_TRUE(screen.isReadyToAnalyze()) << screen.errorMessage().value_or("").toStdString();
+        QSignalSpy prepared(&screen, &importer::ImportViewModel::projectPrepared);
+        QSignalSpy recorded(&screen, &importer::ImportViewModel::masterRecorded);
+        screen.prepareProject(world.store);
+        if (prepared.isEmpty()) {
+            ASSERT_TRUE(prepared.wait(kRoadTimeoutMs));
+        }
+        const auto fresh = prepared.front().front().value<core::Project>();
+        ASSERT_NE(fresh.id, world.project.id);
+        ASSERT_EQ(fresh.sourceVideoURL, video);
+        // Handed on while its master is copied: the analysis reads the file.
+        ASSERT_EQ(fresh.cfrMasterStatus, QStringLiteral("none"));
+
+        pipeline::ProcessingServices services =
+            fx::offlineProcessingServices(world.dir.filePath("work"));
+        services.store = &world.store;
+        services.llm = world.llm.get();
+        fx::ConsoleLines console;
+        const pipeline::RunOutcome outcome =
+            pipeline::AnalysisRun(
+                fresh,
+                screen.processingOptions(importer::ClipCount::three, importer::ClipLength::auto_),
+                services)
+                .run();
+        const bool reused =
+            !console.starting(QStringLiteral("[Transcription] Reused cached transcript")).isEmpty();
+        // The master copied beside the run is recorded before the screen goes.
+        if (recorded.isEmpty()) {
+            EXPECT_TRUE(recorded.wait(kRoadTimeoutMs));
+        }
+        settle();
+        ASSERT_EQ(outcome.kind, pipeline::RunOutcome::Kind::completed)
+            << outcome.error.toStdString();
+
+        const auto stored = world.store.loadLatestTranscript(fresh.id);
+        ASSERT_TRUE(stored.has_value()) << "the new project has no words";
+        const QStringList heard = wordsOf(*stored);
+        const QString said = heard.join(' ');
+        if (c.rewritten) {
+            EXPECT_FALSE(reused) << "the old video's words were reused";
+            EXPECT_NE(said, wordsOf(talk.transcript).join(' '));
+            // The engine hears synthetic speech roughly: a good part of
+            // the other talk's own words, next to none of the old talk's.
+            const double newShare = shareHeard(heard, otherTalk, oldTalk);
+            const double oldShare = shareHeard(heard, oldTalk, otherTalk);
+            EXPECT_GE(newShare, 0.2) << said.toStdString();
+            EXPECT_LE(oldShare, 0.05) << oldShare << ": " << said.toStdString();
+        } else {
+            EXPECT_TRUE(reused) << "the unchanged video was transcribed again";
+            EXPECT_EQ(said.toStdString(), wordsOf(talk.transcript).join(' ').toStdString());
+        }
+        // The analysed project keeps its own words either way.
+        EXPECT_EQ(world.store.loadLatestTranscript(world.project.id), talk.transcript);
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "captions/export_caption_lines.h"
 
 #include "core/database_service.h"
+#include "core/source_video_access.h"
+#include "testing/file_bytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -100,4 +102,31 @@ TEST_F(GapFillStoreTest, WithoutACachedTranscriptNothingIsSaved) {
                                                      project, true, 30, services());
     ASSERT_GT(lines.size(), 1U);  // the better lines are still used
     EXPECT_FALSE(db.loadLatestTranscript(project.id).has_value());
+}
+
+// A project without words of its own borrows those stored for its file by
+// another project only while the file is the one that project heard.
+TEST(CaptionTranscriptStoreTest, AnotherProjectsWordsAnswerOnlyForTheFileTheyHeard) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    DatabaseService db;
+    db.open(dir.filePath("vantorel.db"));
+    const QString video = dir.filePath("talk.mp4");
+    vantorel::testing::writeFileBytes(video, "the talk as it was heard");
+    auto heardFrom = vantorel::core::Project::create("Heard", video, 40.0);
+    heardFrom.cfrMasterSourceFingerprint = vantorel::core::fileFingerprint(video);
+    db.saveProject(heardFrom);
+    const vantorel::core::TranscriptSegments words{
+        spokenSegment(1.0, {"we", "cleaned", "the", "old", "leather", "jacket"})};
+    db.saveTranscriptSegments(heardFrom.id, words, "speech-chunks",
+                              TranscriptCacheSource::whisperImport);
+    auto wordless = vantorel::core::Project::create("Again", video, 40.0);
+    wordless.cfrMasterSourceFingerprint = heardFrom.cfrMasterSourceFingerprint;
+    db.saveProject(wordless);
+
+    EXPECT_EQ(loadCaptionTranscript(db, wordless), words);
+    vantorel::testing::writeFileBytes(video, "another talk written over it");
+    EXPECT_TRUE(loadCaptionTranscript(db, wordless).empty());
+    // Its own words stay its own.
+    EXPECT_EQ(loadCaptionTranscript(db, heardFrom), words);
 }

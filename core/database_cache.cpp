@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "core/logging.h"
 #include "core/record_coding.h"
+#include "core/source_video_access.h"
 #include "core/transcript_checks.h"
 #include "core/transcript_quality_filter.h"
 
@@ -182,15 +183,23 @@ std::optional<TranscriptSegments> DatabaseService::loadLatestTranscript(const QU
 std::optional<TranscriptSegments> DatabaseService::loadBestTranscriptForSource(
     const QString& sourcePath) {
     if (!isOpen()) return std::nullopt;
+    // A path names whatever file is there now: words stored for it answer only
+    // for the file that was heard, a project that recorded the fingerprint the
+    // file has now. One written over since (or a row that recorded none, as
+    // rows of sound alone and older stores do) is passed over, and nothing
+    // answers for a file that is gone.
+    const std::optional<QString> fingerprint = fileFingerprint(sourcePath);
+    if (!fingerprint) return std::nullopt;
     // Editor-edited rows are passed over under both labels the editor has used.
     const auto text = read([&](SqlConnection& c) -> std::optional<QString> {
         auto cursor =
             c.query(QStringLiteral("SELECT t.segmentsJSON\nFROM transcriptCache t\nJOIN "
                                    "project p ON p.id = t.projectId\nWHERE "
-                                   "p.sourceVideoURL = ?\n  AND t.modelUsed NOT IN "
+                                   "p.sourceVideoURL = ?\n  AND p.cfrMasterSourceFingerprint = "
+                                   "?\n  AND t.modelUsed NOT IN "
                                    "('editor-edit', 'editorEdit')\nORDER BY "
                                    "length(t.segmentsJSON) DESC, t.createdAt DESC\nLIMIT 1"),
-                    {sourcePath});
+                    {sourcePath, *fingerprint});
         if (!cursor.next() || cursor.isNull(0)) return std::nullopt;
         return cursor.text(0);
     });

@@ -143,8 +143,10 @@ public:
     static bool transcriptPassesGuard(const TranscriptSegments& segments,
                                       TranscriptCacheSource source);
     std::optional<TranscriptSegments> loadLatestTranscript(const QUuid& projectId);
-    // The longest stored transcript of any project with this source path,
-    // passing over editor-edited rows.
+    // The longest stored transcript of any project with this source path
+    // whose recorded source fingerprint is the one the file at that path has
+    // now, passing over editor-edited rows. The one lookup of stored words by
+    // a file: nothing when no file is there, or no such project.
     std::optional<TranscriptSegments> loadBestTranscriptForSource(const QString& sourcePath);
     // Deletes every cached transcript of a store that predates the current
     // transcript format, once per store: the store records that it was done

@@ -1,7 +1,9 @@
 #include "core/database_service.h"
 #include "core/clip_feedback_service.h"
 #include "core/json.h"
+#include "core/source_video_access.h"
 #include "testing/console_lines.h"
+#include "testing/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +43,15 @@ protected:
 
     Project addProject(const QString& source = QStringLiteral("/videos/a.mp4")) {
         auto p = Project::create(QStringLiteral("Talk"), source, 300.0);
+        db.saveProject(p);
+        return p;
+    }
+    // A project of the file at `source` as an import records it: with the
+    // fingerprint the file has now.
+    Project addHeardProject(const QString& source) {
+        auto p = Project::create(QStringLiteral("Talk"), source, 300.0);
+        p.cfrMasterSourceFingerprint = fileFingerprint(source);
+        EXPECT_TRUE(p.cfrMasterSourceFingerprint.has_value()) << source.toStdString();
         db.saveProject(p);
         return p;
     }
@@ -786,10 +797,11 @@ TEST_F(StoreTest, CachePayloadVersions) {
 
 TEST_F(StoreTest, BestTranscriptForSourcePrefersLongestAndSkipsEditorRows) {
     openStore();
-    const QString source = QStringLiteral("/videos/shared.mp4");
-    const auto a = addProject(source);
-    const auto b = addProject(source);
-    const auto c = addProject(source);
+    const QString source = dir.filePath(QStringLiteral("shared.mp4"));
+    vantorel::testing::writeFileBytes(source, "the shared talk");
+    const auto a = addHeardProject(source);
+    const auto b = addHeardProject(source);
+    const auto c = addHeardProject(source);
     const auto shortOne =
         transcript(QStringLiteral("we poured the concrete slab"), naturalWords(0));
     const auto longOne =
@@ -806,7 +818,90 @@ TEST_F(StoreTest, BestTranscriptForSourcePrefersLongestAndSkipsEditorRows) {
                            "'ggml-base.en'"));
     });
     EXPECT_FALSE(db.loadBestTranscriptForSource(source));
-    EXPECT_FALSE(db.loadBestTranscriptForSource(QStringLiteral("/VIDEOS/shared.mp4")));
+    EXPECT_FALSE(db.loadBestTranscriptForSource(source.toUpper()));
+}
+
+// A path names whatever file is there now: stored words answer for it only
+// when their project recorded the fingerprint the file has now.
+TEST_F(StoreTest, BestTranscriptForSourceAnswersOnlyForTheFileThatWasHeard) {
+    const auto heard = transcript(QStringLiteral("we poured the concrete slab"), naturalWords(0));
+    const auto longer =
+        transcript(QStringLiteral("we poured the concrete slab"), naturalWords(0), 6);
+    struct Case {
+        const char* name;
+        // What the heard project's row records of its source, given the
+        // fingerprint the file had when it was heard.
+        std::function<std::optional<QString>(const QString& heardAs)> recorded;
+        // What happens to the file before the lookup.
+        std::function<void(const QString& source)> after;
+        bool answers;
+    };
+    const auto asHeard = [](const QString& f) { return std::optional<QString>(f); };
+    const auto leaveIt = [](const QString&) {};
+    const std::vector<Case> cases{
+        {"the file as it was heard", asHeard, leaveIt, true},
+        {"the file written over in place", asHeard,
+         [](const QString& source) {
+             vantorel::testing::writeFileBytes(source, "another talk, longer than the first");
+         },
+         false},
+        {"the same size written over later", asHeard,
+         [](const QString& source) {
+             vantorel::testing::writeFileBytes(source, "THE FIRST TALK");
+             QFile file(source);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(30),
+                              QFileDevice::FileModificationTime);
+         },
+         false},
+        {"the file gone", asHeard, [](const QString& source) { QFile::remove(source); }, false},
+        {"a row that recorded nothing", [](const QString&) { return std::optional<QString>(); },
+         leaveIt, false},
+        {"a row that recorded an empty fingerprint",
+         [](const QString&) { return std::optional<QString>(QString()); }, leaveIt, false},
+        {"a row that recorded another file",
+         [](const QString&) { return std::optional<QString>(QStringLiteral("v2_5_100.0")); },
+         leaveIt, false},
+    };
+    const QString storePath = path;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir local;
+        path = local.filePath(QStringLiteral("store.db"));
+        openStore();
+        const QString source = local.filePath(QStringLiteral("talk.mp4"));
+        vantorel::testing::writeFileBytes(source, "the first talk");
+        const auto fingerprint = fileFingerprint(source);
+        ASSERT_TRUE(fingerprint.has_value());
+        Project p = Project::create(QStringLiteral("Talk"), source, 300.0);
+        p.cfrMasterSourceFingerprint = c.recorded(*fingerprint);
+        db.saveProject(p);
+        db.saveTranscriptSegments(p.id, heard, "speech-chunks",
+                                  TranscriptCacheSource::whisperImport);
+        c.after(source);
+        const auto found = db.loadBestTranscriptForSource(source);
+        EXPECT_EQ(found.has_value(), c.answers);
+        if (c.answers && found) {
+            EXPECT_EQ(*found, heard);
+        }
+        // The project's own words stay its own, whatever became of the file.
+        EXPECT_EQ(db.loadLatestTranscript(p.id), std::optional(heard));
+        db.close();
+    }
+
+    // Among the projects of one path, the one that heard this file answers,
+    // however much longer another one's words are.
+    path = storePath;
+    openStore();
+    const QString source = dir.filePath(QStringLiteral("talk.mp4"));
+    vantorel::testing::writeFileBytes(source, "the talk as it was before");
+    const Project before = addHeardProject(source);
+    db.saveTranscriptSegments(before.id, longer, "speech-chunks",
+                              TranscriptCacheSource::whisperImport);
+    vantorel::testing::writeFileBytes(source, "the talk written over it");
+    const Project now = addHeardProject(source);
+    db.saveTranscriptSegments(now.id, heard, "speech-chunks", TranscriptCacheSource::whisperImport);
+    EXPECT_EQ(db.loadBestTranscriptForSource(source), std::optional(heard));
 }
 
 TEST_F(StoreTest, LegacyPurgeRunsOnce) {

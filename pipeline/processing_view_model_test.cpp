@@ -983,9 +983,9 @@ TEST(ProcessingEndToEndTest, FailingOrCancelledScansStopTheTranscription) {
         EXPECT_EQ(vm.errorMessage(),
                   c.cancelRun ? QString() : QStringLiteral("The scenes could not be read."));
         // The transcription was stopped, not waited out: a finished pass
-        // stores its transcript for the source.
+        // stores its transcript for the project.
         EXPECT_TRUE(vm.transcriptSegments().empty());
-        EXPECT_FALSE(run.store.loadBestTranscriptForSource(video).has_value());
+        EXPECT_FALSE(run.store.loadLatestTranscript(run.project.id).has_value());
         EXPECT_TRUE(run.store.fetchClips(run.project.id).empty());
         EXPECT_TRUE(run.store.fetchProject(run.project.id).has_value());
         EXPECT_EQ(masterFiles(), mastersBefore);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/database_service.h"
+#include "core/source_video_access.h"
+#include "testing/file_bytes.h"
 #include "testing/scripted_speech_engine.h"
 #include "transcription/core_transcription_service.h"
 #include "transcription/speech_analyzer_transcription_service.h"
@@ -45,7 +47,12 @@ struct TranscriptionPassFixture {
         };
         store.open(dir.filePath("store.db"));
         context.project.id = QUuid::createUuid();
+        // The source as an import leaves it: a file, with its fingerprint
+        // recorded on the project.
         context.project.sourceVideoURL = dir.filePath("source.mp4");
+        vantorel::testing::writeFileBytes(context.project.sourceVideoURL, "the source video");
+        context.project.cfrMasterSourceFingerprint =
+            core::fileFingerprint(context.project.sourceVideoURL);
         context.project.duration = 40.0;
         context.language = TranscriptionLanguage::english;
         context.service = &service;
