@@ -825,9 +825,11 @@ double ClipCard::playEnd() const {
 void ClipCard::startPlayer() {
     stopPlayer();
     const QString source = playSource();
-    if (source == videoPath_ && !videoRefusal_.isEmpty()) {
-        failPlayback(videoRefusal_);
-        return;
+    if (source == videoPath_ && videoCheck_) {
+        if (const std::optional<QString> refused = videoCheck_()) {
+            failPlayback(*refused);
+            return;
+        }
     }
     if (source.isEmpty() || !QFileInfo(source).isFile()) {
         failPlayback(tr("The source video can't be found. It may have been moved or deleted."));

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAudioOutput;
 class QLabel;
@@ -59,9 +60,13 @@ public:
     QString shownHook() const;
     // The text shown when inline playback failed; empty otherwise.
     QString playbackError() const { return playbackError_; }
-    // The card's video is not to be played (written over since the
-    // analysis): playing says `why` instead. A montage's own file still plays.
-    void refuseVideo(const QString& why) { videoRefusal_ = why; }
+    // Asked each time before the card plays its video, since the file may be
+    // written over while the card is shown: the sentence saying why it is
+    // not to be played, which playing then shows instead; nothing when it
+    // may be played. A montage's own file is not asked about.
+    void setVideoCheck(std::function<std::optional<QString>()> refusal) {
+        videoCheck_ = std::move(refusal);
+    }
 
     // Inline player controls; they do nothing while no player exists.
     void togglePause();
@@ -120,7 +125,7 @@ private:
 
     core::Clip clip_;
     QString videoPath_;
-    QString videoRefusal_;
+    std::function<std::optional<QString>()> videoCheck_;
     bool isNew_;
     bool isCustom_;
     ClipCardActions actions_;

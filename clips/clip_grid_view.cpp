@@ -121,6 +121,8 @@ void ClipGridView::buildHeatmap() {
             actions_.onHeatmapMoment(*this, seconds);
         },
         heatmapBand_);
+    // The frames under the pointer are the video's too.
+    heatmap_->setVideoCheck([this] { return model_->videoStillReadable(); });
     // The header says what a click does: here it opens the custom clip sheet.
     if (actions_.onHeatmapMoment)
         heatmap_->setClickHint(QStringLiteral("click to make a clip from a moment"));
@@ -166,7 +168,8 @@ ClipCard* ClipGridView::makeCard(const core::Clip& clip) {
         };
     auto* card = new ClipCard(clip, model_->cardVideo(), isMarkedNew(clip), clip.isCustom, actions,
                               gridPage_);
-    if (const auto& refusal = model_->videoRefusal()) card->refuseVideo(*refusal);
+    // Asked again at each play: the video may be written over while the grid is open.
+    card->setVideoCheck([this] { return model_->cardVideoRefusal(); });
     if (thumbnails_.contains(id)) card->setThumbnail(thumbnails_.value(id));
     card->installEventFilter(this);
     return card;

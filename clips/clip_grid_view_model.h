@@ -88,6 +88,11 @@ public:
     // the grid is open. False when it is refused; then cardVideo() is empty and
     // the sentence is said, once.
     bool videoStillReadable() { return video_.stillReadable(); }
+    // The same check before a card plays the video: the sentence when it is
+    // refused, nothing when it may be played.
+    std::optional<QString> cardVideoRefusal() {
+        return video_.stillReadable() ? std::nullopt : video_.refusal();
+    }
 
     // ---- Inputs (filtered again 200 ms after the last change) ------------------
     void setSearchText(const QString& text);

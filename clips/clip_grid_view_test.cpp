@@ -43,6 +43,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -638,6 +639,88 @@ TEST_F(ClipGridViewTest, AVideoWrittenOverWhileTheGridIsOpenDrawsNoThumbnail) {
             EXPECT_TRUE(QFileInfo::exists(media::thumbnailFilePath(added.id)));
             EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join('\n').toStdString();
         }
+    }
+}
+
+// The grid asks its video again before a card plays it and before a frame
+// of it is drawn under the pointer on the heat map: a video written over in
+// place while the grid is open (its master the same file under a second name)
+// is neither played nor shown, and the sentence is said once however often
+// it is asked for. The video as analysed plays and shows its frames.
+TEST_F(ClipGridViewTest, AVideoWrittenOverWhileTheGridIsOpenIsNeitherPlayedNorShown) {
+    // The application plays through Qt's ffmpeg backend.
+    qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    const QString sentence = vantorel::testing::rewrittenTalkSentence();
+    // Long enough that a frame would be found under the pointer in it too.
+    const QString other = vantorel::testing::makeVideo(world.dir.filePath("other video.mp4"),
+                                                       {.seconds = 8.0, .pattern = "smptebars"});
+    ASSERT_FALSE(other.isEmpty());
+    int n = 0;
+    for (const bool writtenOver : {false, true}) {
+        SCOPED_TRACE(writtenOver ? "written over while open" : "as analysed");
+        world.errors.clear();
+        const QString folder = world.dir.filePath(QStringLiteral("held %1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const core::Project project = vantorel::testing::linkedTalkProject(folder);
+        world.store.saveProject(project);
+        media::clearThumbnailMemoryCaches();
+        auto view = makeView(project);
+        waitForThumbnails(*view);
+        ASSERT_TRUE(world.errors.isEmpty()) << world.errors.join('\n').toStdString();
+
+        if (writtenOver) {
+            vantorel::testing::writeFileBytes(project.sourceVideoURL,
+                                              vantorel::testing::fileBytes(other));
+            QFile touched(project.sourceVideoURL);
+            ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+            touched.setFileTime(QDateTime::currentDateTimeUtc().addSecs(5),
+                                QFileDevice::FileModificationTime);
+        }
+
+        // A click on a card, then on another.
+        const auto cards = view->cards();
+        ASSERT_GE(cards.size(), 2);
+        for (ClipCard* card : {cards[0], cards[1]}) {
+            view->beginInlinePlayback(card->clip().id);
+            QMediaPlayer* player = card->mediaPlayer();
+            if (writtenOver) {
+                EXPECT_EQ(player, nullptr);
+                EXPECT_EQ(card->playbackError(), sentence);
+                continue;
+            }
+            ASSERT_NE(player, nullptr) << card->playbackError().toStdString();
+            // No sound device here (Qt 6.4's ffmpeg backend can crash writing
+            // to a missing one): the picture's clock is watched alone.
+            player->setAudioOutput(nullptr);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return player->playbackState() == QMediaPlayer::PlayingState; }, 15000))
+                << card->playbackError().toStdString();
+            EXPECT_TRUE(card->playbackError().isEmpty()) << card->playbackError().toStdString();
+        }
+        view->stopInlinePlayback();
+
+        // The pointer over the heat map, a second into the video.
+        ViralityHeatmapView* heatmap = view->heatmap();
+        ASSERT_NE(heatmap, nullptr);
+        const QRectF graph = heatmap->graphRect();
+        const QPoint at(int(graph.left() + graph.width() / heatmap->videoDuration()),
+                        int(graph.center().y()));
+        // From elsewhere on the graph: the pointer may still be where the
+        // last grid had it.
+        QTest::mouseMove(heatmap, at + QPoint(int(graph.width() / 2), 0));
+        QTest::mouseMove(heatmap, at);
+        if (writtenOver) {
+            // Whatever was asked for has come back by now.
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(heatmap->hoverFrame().isNull());
+            EXPECT_EQ(world.errors, QStringList{sentence});
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !heatmap->hoverFrame().isNull(); }, 20000));
+            EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join('\n').toStdString();
+        }
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(heatmap, &leave);
     }
 }
 

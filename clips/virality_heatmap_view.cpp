@@ -141,7 +141,7 @@ QRectF ViralityHeatmapView::legendRect() const {
 }
 
 QImage ViralityHeatmapView::hoverFrame() const {
-    return hoverX_ ? hoverFrames_->image() : QImage();
+    return hoverX_ && !videoRefused_ ? hoverFrames_->image() : QImage();
 }
 
 QRectF ViralityHeatmapView::hoverFrameRect() const {
@@ -292,7 +292,13 @@ void ViralityHeatmapView::mouseMoveEvent(QMouseEvent* event) {
     const QString tip = hoverText(t) + QLatin1Char('\n') + legendText();
     QToolTip::showText(event->globalPosition().toPoint(), tip, this);
     setToolTip(tip);
-    if (!videoPath_.isEmpty()) hoverFrames_->generate(videoPath_, std::nullopt, t);
+    if (!videoRefused_ && videoCheck_ && !videoCheck_()) {
+        // Another video's picture under this one's clips.
+        videoRefused_ = true;
+        hoverFrames_->cancel();
+    }
+    if (!videoRefused_ && !videoPath_.isEmpty())
+        hoverFrames_->generate(videoPath_, std::nullopt, t);
     update();
 }
 

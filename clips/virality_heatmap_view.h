@@ -31,6 +31,10 @@ public:
     void setVideoDuration(double seconds);
     void setHeatmapScores(std::vector<double> scores);
     void setOnSeekTo(std::function<void(double)> onSeekTo) { onSeekTo_ = std::move(onSeekTo); }
+    // Asked before a frame of the video is taken for the pointer, since the
+    // file may be written over while the graph is shown: once it answers
+    // false no frame is taken or drawn again.
+    void setVideoCheck(std::function<bool()> readable) { videoCheck_ = std::move(readable); }
     // What a click does, as the header says it beside the clip count
     // ("click to play a moment" unless told).
     void setClickHint(const QString& hint);
@@ -54,7 +58,8 @@ public:
     // Where the small colour key is drawn, in the header row.
     QRectF legendRect() const;
     // The frame of the video under the pointer while the pointer is over the
-    // graph and a frame has arrived; null otherwise.
+    // graph and a frame has arrived; null otherwise, and once the video was
+    // refused.
     QImage hoverFrame() const;
     // Where that frame is drawn: over the graph, centred on the pointer.
     QRectF hoverFrameRect() const;
@@ -82,6 +87,8 @@ private:
     std::vector<double> scores_;
     QString videoPath_;
     std::function<void(double)> onSeekTo_;
+    std::function<bool()> videoCheck_;
+    bool videoRefused_ = false;
     QString clickHint_;
     std::optional<double> hoverX_;
     // Frames under the pointer, taken in the background; nearby positions

@@ -98,6 +98,10 @@ SourceChangedError::SourceChangedError(const QString& projectTitle)
                            "is now.")
                 .arg(projectTitle)) {}
 
+QString SourceChangedError::shortMessage() {
+    return QStringLiteral("The video changed since it was analyzed.");
+}
+
 std::optional<QString> fileFingerprint(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) return std::nullopt;
@@ -226,6 +230,11 @@ bool HeldVideo::stillReadable() {
         refuse(error.userMessage());
         return false;
     }
+}
+
+std::optional<QString> HeldVideo::readablePath() {
+    if (!stillReadable() || video_->path().isEmpty()) return std::nullopt;
+    return video_->path();
 }
 
 void HeldVideo::refuse(const QString& sentence) {

@@ -48,6 +48,10 @@ struct SourceVideoHandle {
 class SourceChangedError : public Error {
 public:
     explicit SourceChangedError(const QString& projectTitle);
+    // The same in a few words, for a place too small for the sentence (the
+    // box where the video's picture would be); the sentence itself is said
+    // where the refusal is reported.
+    static QString shortMessage();
 };
 
 // "v2_{size}_{modification time in seconds}", the time in its shortest
@@ -128,6 +132,10 @@ public:
     // file may be written over while the holder is open); false when refused
     // now or before.
     bool stillReadable();
+    // The check and the file together, so no read can skip the check: the
+    // file to read when the held video is still the one analysed, nothing
+    // when it is refused (now or before) or names no file.
+    std::optional<QString> readablePath();
     // Lets the video go; a refusal already said stays said.
     void release() { video_.reset(); }
 

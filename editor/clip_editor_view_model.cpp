@@ -105,13 +105,13 @@ ClipEditorViewModel::ClipEditorViewModel(const core::Clip& clip, const core::Pro
 
     if (services_.sourceAspectRatio) {
         updateSourceAspectRatio(*services_.sourceAspectRatio);
-    } else {
+    } else if (const std::optional<QString> video = playback_->playbackMediaPath()) {
         // The probe runs off the main thread; its answer only sets the
-        // source shape, it never refits or records the stored framing.
-        const QString path = playback_->playbackMediaPath();
+        // source shape, it never refits or records the stored framing. A
+        // refused video is not probed.
         core::runInBackground(
             this,
-            [path] {
+            [path = *video] {
                 // The picture as shown (turned by its rotation), else the stored size.
                 try {
                     const auto shown = media::probeMedia(path).displaySize();
@@ -186,7 +186,7 @@ CutsDraft ClipEditorViewModel::cutsDraft() {
     d.projectId = project_.id;
     d.clipId = clip_.id;
     d.range = [this] { return trim_->range(); };
-    d.sourceMedia = [this] { return videoStillReadable() ? readableVideoPath() : QString(); };
+    d.sourceMedia = [this] { return readableVideo(); };
     d.videoRefusal = [this] { return video_.refusal(); };
     d.workFolder = [this] { return workFolder(); };
     d.backgroundToken = [this] { return backgroundWork_; };

@@ -172,15 +172,16 @@ public:
     // Shows an error the user must see.
     void reportError(const QString& message);
     // The file of the project's video the editor plays and reads, opened
-    // through the check that it is the video the clip was made of; empty once
-    // that video is refused (written over since its analysis): then nothing is
+    // through the check that it is the video the clip was made of and checked
+    // again in the same call, since the file may be written over while the
+    // editor is open. Nothing once that video is refused (written over since
+    // its analysis; the sentence is shown the first time): then nothing is
     // played, drawn or heard of it, and the clip's words stay to read.
-    QString readableVideoPath() const { return video_.path(); }
+    std::optional<QString> readableVideo() { return video_.readablePath(); }
     // The sentence the video was refused with, once it was.
     const std::optional<QString>& videoRefusal() const { return video_.refusal(); }
-    // Checks the video again before a read whose result is kept (the file may
-    // be written over while the editor is open). False when it is refused:
-    // the sentence is shown the first time.
+    // The check alone, before a result read earlier is kept. False when the
+    // video is refused.
     bool videoStillReadable() { return video_.stillReadable(); }
     // Writes one column of every other clip of the project. Each clip on its
     // own: a clip that cannot be written is counted and the next one follows.

@@ -82,7 +82,8 @@ void EditorCaptionTextModel::retranscribe(bool userInitiated) {
     }
     // The sound of a video written over since its analysis is another
     // video's: its words are neither shown nor stored as the project's.
-    if (!draft_.videoStillReadable()) {
+    const std::optional<QString> video = draft_.readableVideo();
+    if (!video) {
         const QString sentence = draft_.videoRefusal().value_or(QString());
         qCInfo(lcEditor).noquote() << "[ClipEditor] The clip is not transcribed again:" << sentence;
         say(sentence);
@@ -131,7 +132,7 @@ void EditorCaptionTextModel::retranscribe(bool userInitiated) {
                                draft_.clip().id.toString(QUuid::WithoutBraces).toUpper())
                           .arg(qint64(clipStart))
                           .arg(qint64(clipEnd)));
-    const QString source = draft_.readableVideoPath();
+    const QString source = *video;
     const auto transcribe = draft_.services().transcribe;
     const core::CancellationToken token = draft_.backgroundToken();
     say(QStringLiteral("Extracting clip audio…"));

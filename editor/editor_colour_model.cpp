@@ -32,17 +32,17 @@ void EditorColourModel::autoGrade(treatments::AutoGradeService::Scope scope) {
     isAutoGrading_ = true;
     autoGradeError_.reset();
     emit gradingChanged();
-    const QString path = draft_.mediaPath();
+    const std::optional<QString> media = draft_.mediaPath();
     // A video written over since its analysis is not sampled: its frames are
     // another video's, and the grade says why instead of blaming the clip.
-    if (path.isEmpty() && draft_.videoRefusal) {
-        if (const std::optional<QString> refused = draft_.videoRefusal()) {
-            isAutoGrading_ = false;
-            autoGradeError_ = *refused;
-            emit gradingChanged();
-            return;
-        }
+    if (!media) {
+        isAutoGrading_ = false;
+        autoGradeError_ = (draft_.videoRefusal ? draft_.videoRefusal() : std::nullopt)
+                              .value_or(QStringLiteral("Couldn’t sample frames from this clip."));
+        emit gradingChanged();
+        return;
     }
+    const QString path = *media;
     const auto current = adjustments_;
     const TrimRange range = draft_.range();
     const double from = range.start;

@@ -16,9 +16,10 @@ namespace vantorel::editor {
 // What the colour model reads of the open clip, as it is at the moment it
 // reads it, and what it asks of the editor. Every member is set.
 struct ColourDraft {
-    // The media the preview plays, which the grade samples, and the clip's
-    // range on it.
-    std::function<QString()> mediaPath;
+    // The media the preview plays, which the grade samples (checked as it is
+    // handed over; nothing when the project's video is refused), and the
+    // clip's range on it.
+    std::function<std::optional<QString>()> mediaPath;
     // Why the project's video may not be read, once it is refused.
     std::function<std::optional<QString>()> videoRefusal;
     std::function<TrimRange()> range;

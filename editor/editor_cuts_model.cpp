@@ -109,13 +109,14 @@ void EditorCutsModel::removeFillers() {
     }
     // The pauses are measured on the clip's sound: a video written over since
     // its analysis has another video's, and nothing is cut.
-    const QString source = draft_.sourceMedia();
-    if (source.isEmpty() && draft_.videoRefusal) {
-        if (const std::optional<QString> refused = draft_.videoRefusal()) {
+    const std::optional<QString> media = draft_.sourceMedia();
+    if (!media) {
+        if (const std::optional<QString> refused =
+                draft_.videoRefusal ? draft_.videoRefusal() : std::nullopt)
             say(*refused);
-            return;
-        }
+        return;
     }
+    const QString source = *media;
     isRemovingFillers_ = true;
     fillerCutChanges_.changed();
     const auto cutAtStart = fillerCutChanges_.mark();

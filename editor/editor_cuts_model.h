@@ -24,8 +24,9 @@ struct CutsDraft {
     QUuid clipId;
     // The clip's range on the source.
     std::function<TrimRange()> range;
-    // The media the clip's audio is measured from.
-    std::function<QString()> sourceMedia;
+    // The media the clip's audio is measured from, checked as it is handed
+    // over; nothing when the project's video is refused.
+    std::function<std::optional<QString>()> sourceMedia;
     // Why the project's video may not be read, once it is refused.
     std::function<std::optional<QString>()> videoRefusal;
     // Where scratch files go (made when missing).

@@ -227,12 +227,12 @@ void EditorFramingModel::setReframeMessage(const QString& message) {
     emit analysisChanged();
 }
 
-bool EditorFramingModel::refusedVideo(const QString& path) {
+bool EditorFramingModel::refusedVideo(const std::optional<QString>& path) {
     // A video written over since its analysis is not looked at: its picture
     // is another video's. The framing stays as it was, and the line says why.
-    if (!path.isEmpty() || !draft_.videoRefusal()) return false;
+    if (path) return false;
     isReframing_ = false;
-    setReframeMessage(*draft_.videoRefusal());
+    setReframeMessage(draft_.videoRefusal().value_or(QString()));
     emit analysisChanged();
     return true;
 }
@@ -244,8 +244,9 @@ void EditorFramingModel::analyzeSceneFraming(bool preserveLocked) {
     emit analysisChanged();
     const auto generation = framingChanges_.mark();
     treatments::TimelineReframeService::AnalysisRequest request;
-    request.videoPath = draft_.playback().playbackMediaPath();
-    if (refusedVideo(request.videoPath)) return;
+    const std::optional<QString> video = draft_.playback().playbackMediaPath();
+    if (refusedVideo(video)) return;
+    request.videoPath = *video;
     request.startTime = draft_.startTime();
     request.endTime = draft_.endTime();
     request.targetWidth = targetWidth_;
@@ -382,7 +383,13 @@ void EditorFramingModel::detectSpeakers() {
     const auto framing = framingChanges_.mark();
     const core::ReframeLayoutMode layout = layoutMode_;
     const double panelHeight = layout == core::ReframeLayoutMode::sideBySide ? 16.0 : 8.0;
-    const QString path = draft_.playback().playbackMediaPath();
+    const std::optional<QString> video = draft_.playback().playbackMediaPath();
+    if (!video) {
+        // The panels keep their crops; the line says why no speakers are looked for.
+        setReframeMessage(draft_.videoRefusal().value_or(QString()));
+        return;
+    }
+    const QString path = *video;
     const double from = draft_.startTime();
     const double to = draft_.endTime();
     const core::CancellationToken editorWork = draft_.backgroundToken();
@@ -462,8 +469,9 @@ void EditorFramingModel::autoReframe() {
     setReframeMessage({});
     emit analysisChanged();
     const auto generation = framingChanges_.mark();
-    const QString path = draft_.playback().playbackMediaPath();
-    if (refusedVideo(path)) return;
+    const std::optional<QString> video = draft_.playback().playbackMediaPath();
+    if (refusedVideo(video)) return;
+    const QString path = *video;
     const double from = draft_.startTime();
     const double to = draft_.endTime();
     const core::ReframeLayoutMode layout = layoutMode_;

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -115,8 +116,8 @@ private:
     void storeShownCrop();
     void setReframeMessage(const QString& message);
     // Ends an analysis before it starts when the video is refused: `path`,
-    // the media to look at, is empty then.
-    bool refusedVideo(const QString& path);
+    // the media to look at, is nothing then.
+    bool refusedVideo(const std::optional<QString>& path);
 
     ClipEditorViewModel& draft_;
     core::CropRect cropRect_;

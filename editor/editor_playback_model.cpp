@@ -78,8 +78,9 @@ void EditorPlaybackModel::startPlaybackMedia() {
 
 void EditorPlaybackModel::loadInPointFrame() {
     if (!draft_.services().player) return;
-    const QString path = playbackMediaPath();
-    if (path.isEmpty()) return;
+    const std::optional<QString> media = playbackMediaPath();
+    if (!media) return;
+    const QString path = *media;
     const double at = draft_.startTime();
     const core::CancellationToken token = draft_.backgroundToken();
     core::runInBackground(

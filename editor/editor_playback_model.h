@@ -76,8 +76,11 @@ public:
     // ---- playback media ---------------------------------------------------------------
     PlaybackMediaPreference playbackMediaPreference() const { return mediaPreference_; }
     void setPlaybackMediaPreference(PlaybackMediaPreference preference);
-    // The editing proxy when preferred and usable, else the source.
-    QString playbackMediaPath() const;
+    // The file the player is given and the editor's analyses read: the
+    // editing proxy when preferred and usable, else the source. The video is
+    // checked again in the same call; nothing when it is refused (the clip's
+    // words stay to read, and nothing is played, drawn or looked at).
+    std::optional<QString> playbackMediaPath() const;
     // "proxy" or "original": what the player was last given.
     const QString& currentPlaybackMediaType() const { return mediaType_; }
     // The player could not decode its media: a failed proxy is deleted and
@@ -123,12 +126,22 @@ private:
     void loadWaveform();
     void startProxyGeneration();
     void reloadPlayerForReadyProxy();
+    // The media to play now and whether it is the proxy; nothing once the
+    // video is refused.
+    struct PlaybackMedia {
+        QString path;
+        bool isProxy = false;
+    };
+    std::optional<PlaybackMedia> choosePlaybackMedia() const;
     void seekPlayer(double sourceTime);
     double playerPositionFor(double sourceTime) const;
     double sourceTimeForPlayerPosition(double position) const;
     void rebuildSplicedPreview();
     void deactivateSplicedPreview();
     void installSplicedPreview(const QString& path, const QString& key);
+    // The key of the cut preview of `media` for the current cut; empty
+    // without a cut. The one without an argument reads the media itself.
+    QString spliceKey(const QString& media) const;
     QString spliceKey() const;
 
     ClipEditorViewModel& draft_;

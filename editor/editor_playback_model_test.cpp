@@ -5,6 +5,7 @@
 #include "core/source_video_access.h"
 #include "editor/clip_editor_test_support.h"
 #include "media/editing_media_service.h"
+#include "media/media_probes.h"
 #include "testing/console_lines.h"
 #include "testing/event_loop.h"
 #include "testing/media_fixtures.h"
@@ -487,7 +488,7 @@ TEST(EditorPlaybackModel, AVideoWrittenOverIsNeitherPlayedNorDrawn) {
         ClipEditorViewModel model(world.clips.front(), c.project, world.servicesWithPlayer(player));
         EXPECT_FALSE(model.captionText().wordTrimWords().empty());
         if (c.refused) {
-            EXPECT_TRUE(model.readableVideoPath().isEmpty());
+            EXPECT_FALSE(model.readableVideo().has_value());
             model.trim().setInPoint(0.0);  // past the drawn stretch
             model.playback().setPlaybackMediaPreference(PlaybackMediaPreference::original);
             model.playback().play();
@@ -497,13 +498,86 @@ TEST(EditorPlaybackModel, AVideoWrittenOverIsNeitherPlayedNorDrawn) {
             EXPECT_TRUE(console.starting("[Proxy]").isEmpty());
         } else {
             const QString video = core::ReadableVideo::open(c.project).path();
-            EXPECT_EQ(model.readableVideoPath(), video);
+            EXPECT_EQ(model.readableVideo(), std::optional<QString>(video));
             ASSERT_FALSE(player->sources.isEmpty());
             EXPECT_EQ(player->sources.front(), video);
             ASSERT_TRUE(
                 QTest::qWaitFor([&] { return !model.playback().waveformPeaks().empty(); }, 20000));
             EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join('\n').toStdString();
         }
+    }
+}
+
+// What the editor reads of its video besides the player on a video written
+// over since its analysis: the opening's probe of the picture's shape and the
+// look for two speakers that a split layout starts run nothing, and no line
+// names an empty path in place of the reason. On the video as analysed both
+// look at it.
+TEST(EditorPlaybackModel, ARefusedVideoIsNeitherProbedNorSearchedForSpeakers) {
+    testsupport::EditorWorld world;
+    ASSERT_TRUE(world.open()) << vantorel::testing::analysedTalk().error.toStdString();
+    const QString sentence = vantorel::testing::rewrittenTalkSentence();
+    ASSERT_TRUE(QDir().mkpath(world.dir.filePath("rewritten")) &&
+                QDir().mkpath(world.dir.filePath("linked")));
+    const struct {
+        const char* name;
+        core::Project project;
+        bool refused;
+    } cases[] = {
+        {"written over", vantorel::testing::rewrittenTalkProject(world.dir.filePath("rewritten")),
+         true},
+        {"as analysed", vantorel::testing::linkedTalkProject(world.dir.filePath("linked")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.errors.clear();
+        vantorel::testing::ConsoleLines console;
+        ClipEditorServices services = world.servicesWithPlayer();
+        services.sourceAspectRatio.reset();  // the opening probes the picture's shape
+        ClipEditorViewModel model(world.clips.front(), c.project, services);
+        EditorFramingModel& framing = model.framing();
+        framing.setReframeLayoutMode(core::ReframeLayoutMode::sideBySide);
+        const core::CropRect refitA = framing.speakerCropRect(SpeakerLayer::a);
+        const core::CropRect refitB = framing.speakerCropRect(SpeakerLayer::b);
+        if (c.refused) {
+            EXPECT_FALSE(framing.isDetectingSpeakers());
+            // Whatever was started has ended and said so by now.
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(framing.isDetectingSpeakers());
+            EXPECT_EQ(framing.speakerCropRect(SpeakerLayer::a), refitA);
+            EXPECT_EQ(framing.speakerCropRect(SpeakerLayer::b), refitB);
+            EXPECT_EQ(framing.reframeMessage(), sentence);
+            EXPECT_DOUBLE_EQ(model.sourceVideoAspectRatio(), 16.0 / 9.0);
+            EXPECT_EQ(world.errors, QStringList{sentence});
+            const QStringList lines = console.starting(QString());
+            for (const QString& line : lines) {
+                EXPECT_FALSE(line.contains(QStringLiteral("\"\""))) << line.toStdString();
+                EXPECT_FALSE(line.contains(QStringLiteral("cannot be found")))
+                    << line.toStdString();
+                EXPECT_FALSE(line.startsWith(QStringLiteral("[DualSpeaker]")))
+                    << line.toStdString();
+                EXPECT_FALSE(line.startsWith(QStringLiteral("[Reframe]"))) << line.toStdString();
+                EXPECT_FALSE(line.startsWith(QStringLiteral("[ClipEditor] Probing")))
+                    << line.toStdString();
+            }
+        } else {
+            EXPECT_TRUE(framing.isDetectingSpeakers());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !framing.isDetectingSpeakers(); }, 60000));
+            // The talk's own shape, which is not the 16:9 the editor starts with.
+            const auto shown = media::probeMedia(c.project.sourceVideoURL).displaySize();
+            const double shape = double(shown.width) / double(shown.height);
+            ASSERT_GT(std::abs(shape - 16.0 / 9.0), 0.01);
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return std::abs(model.sourceVideoAspectRatio() - shape) < 0.01; }, 20000))
+                << model.sourceVideoAspectRatio();
+            EXPECT_TRUE(framing.reframeMessage().isEmpty())
+                << framing.reframeMessage().toStdString();
+            EXPECT_TRUE(world.errors.isEmpty()) << world.errors.join('\n').toStdString();
+            EXPECT_TRUE(
+                console.starting(QStringLiteral("[DualSpeaker] Detection failed")).isEmpty());
+        }
+        model.close();
     }
 }
 

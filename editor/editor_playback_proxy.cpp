@@ -18,23 +18,30 @@
 
 namespace vantorel::editor {
 
-QString EditorPlaybackModel::playbackMediaPath() const {
+std::optional<EditorPlaybackModel::PlaybackMedia> EditorPlaybackModel::choosePlaybackMedia() const {
     const core::Project& project = draft_.project();
     // A refused video is not played or read, nor its proxy: checked again
     // each time, as the analyses that keep their results read this too.
-    if (!draft_.videoStillReadable()) return {};
-    const QString source = draft_.readableVideoPath();
+    const std::optional<QString> source = draft_.readableVideo();
+    if (!source) return std::nullopt;
     if (mediaPreference_ != PlaybackMediaPreference::original &&
-        media::EditingMediaService::isProxyUsable(project, source))
-        return project.editingMediaURL.value_or(media::EditingMediaService::proxyPath(project.id));
-    return source;
+        media::EditingMediaService::isProxyUsable(project, *source))
+        return PlaybackMedia{
+            project.editingMediaURL.value_or(media::EditingMediaService::proxyPath(project.id)),
+            true};
+    return PlaybackMedia{*source, false};
+}
+
+std::optional<QString> EditorPlaybackModel::playbackMediaPath() const {
+    if (const std::optional<PlaybackMedia> media = choosePlaybackMedia()) return media->path;
+    return std::nullopt;
 }
 
 void EditorPlaybackModel::setupPlayerSource() {
-    const QString path = playbackMediaPath();
-    if (path.isEmpty()) return;
-    const QString type =
-        path == draft_.readableVideoPath() ? QStringLiteral("original") : QStringLiteral("proxy");
+    const std::optional<PlaybackMedia> media = choosePlaybackMedia();
+    if (!media) return;
+    const QString& path = media->path;
+    const QString type = media->isProxy ? QStringLiteral("proxy") : QStringLiteral("original");
     if (type != mediaType_) {
         mediaType_ = type;
         if (type == QStringLiteral("proxy"))
@@ -114,7 +121,7 @@ void EditorPlaybackModel::handlePlaybackFailure(const QString& message) {
 void EditorPlaybackModel::startProxyGeneration() {
     if (!draft_.services().player || proxyGenerationStarted_) return;
     // No proxy is made of a refused video.
-    if (draft_.readableVideoPath().isEmpty()) return;
+    if (!draft_.readableVideo()) return;
     if (QFileInfo::exists(media::EditingMediaService::proxyPath(draft_.project().id))) return;
     proxyGenerationStarted_ = true;
     const core::Project project = draft_.project();

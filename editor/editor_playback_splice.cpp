@@ -45,10 +45,14 @@ std::vector<TimeRange> keptSorted(std::vector<TimeRange> segments) {
 }  // namespace
 
 QString EditorPlaybackModel::spliceKey() const {
+    if (draft_.fillerKeepSegments().empty()) return {};
+    const std::optional<QString> media = playbackMediaPath();
+    return media ? spliceKey(*media) : QString();
+}
+
+QString EditorPlaybackModel::spliceKey(const QString& media) const {
     const auto& kept = draft_.fillerKeepSegments();
     if (kept.empty()) return {};
-    const QString media = playbackMediaPath();
-    if (media.isEmpty()) return {};
     const QFileInfo file(media);
     QString key = QStringLiteral("%1|%2|%3|%4")
                       .arg(media)
@@ -68,7 +72,11 @@ void EditorPlaybackModel::rebuildSplicedPreview() {
     // A new cut waits for its preview before the picture is laid out.
     draft_.updatePreviewGeometryReady();
     if (!draft_.services().player) return;
-    const QString key = spliceKey();
+    // The media is obtained once: the preview is rendered from the file its
+    // key names. A refused video has none, and no preview.
+    const std::optional<QString> playing =
+        draft_.fillerKeepSegments().empty() ? std::nullopt : playbackMediaPath();
+    const QString key = playing ? spliceKey(*playing) : QString();
     if (key.isEmpty()) {
         // A render still under way is of no use, and its end is no failure.
         spliceRenders_.cancel();
@@ -83,7 +91,7 @@ void EditorPlaybackModel::rebuildSplicedPreview() {
     splicedPreviewFailed_ = false;
     draft_.updatePreviewGeometryReady();
 
-    const QString media = playbackMediaPath();
+    const QString media = *playing;
     const double clipStart = draft_.startTime();
     const auto segments = keptSorted(draft_.fillerKeepSegments());
     const QString hash = QString::fromLatin1(
@@ -170,7 +178,8 @@ void EditorPlaybackModel::deactivateSplicedPreview() {
     const bool wasPlaying = isPlaying_;
     const auto& player = draft_.services().player;
     if (player) {
-        player->setSource(playbackMediaPath());
+        // A refused video leaves the player empty: nothing of it is played.
+        player->setSource(playbackMediaPath().value_or(QString()));
         draft_.applyAudioToPlayer();
     }
     // Back on the source, at the clip's start.

@@ -29,14 +29,15 @@ void EditorPlaybackModel::loadWaveform() {
     const double from = std::max(start - margin, 0.0);
     const double to = std::max(std::min(end + margin, sourceEnd), from);
     // No waveform is drawn of a refused video.
-    if (!draft_.videoStillReadable()) {
+    const std::optional<QString> video = draft_.readableVideo();
+    if (!video) {
         waveformLoads_.cancel();
         waveformLoading_ = false;
         waveformPeaks_.clear();
         emit waveformChanged();
         return;
     }
-    const QString path = draft_.readableVideoPath();
+    const QString path = *video;
     const core::CancellationToken editorWork = draft_.backgroundToken();
     waveformLoading_ = true;
 

@@ -157,6 +157,18 @@ CustomClipVideoPreview::CustomClipVideoPreview(QWidget* parent) : QWidget(parent
     loading_->setRange(0, 0);
     loading_->setTextVisible(false);
     loading_->setFixedSize(120, 6);
+    noPicture_ = ui::makeLabel(
+        {}, ui::DS::fontCaption(), [] { return QColor::fromRgbF(0.7F, 0.7F, 0.7F); }, this, true);
+    noPicture_->setObjectName(QStringLiteral("customClip.noPicture"));
+    noPicture_->setAlignment(Qt::AlignCenter);
+    noPicture_->hide();
+}
+
+void CustomClipVideoPreview::setNoPicture(const QString& why) {
+    noPicture_->setText(why);
+    noPicture_->setVisible(!player_ && !why.isEmpty());
+    loading_->setVisible(!player_ && why.isEmpty());
+    update();
 }
 
 void CustomClipVideoPreview::setPlayer(editor::PlayerBackend* player) {
@@ -174,12 +186,15 @@ void CustomClipVideoPreview::setPlayer(editor::PlayerBackend* player) {
         surface_->setGeometry(rect().adjusted(1, 1, -1, -1));
         surface_->show();
     }
-    loading_->setVisible(!player_);
+    noPicture_->setVisible(!player_ && !noPicture_->text().isEmpty());
+    loading_->setVisible(!player_ && noPicture_->text().isEmpty());
+    update();
 }
 
 void CustomClipVideoPreview::resizeEvent(QResizeEvent*) {
     if (surface_) surface_->setGeometry(rect().adjusted(1, 1, -1, -1));
     loading_->move((width() - loading_->width()) / 2, (height() - loading_->height()) / 2);
+    noPicture_->setGeometry(rect().adjusted(12, 12, -12, -12));
 }
 
 void CustomClipVideoPreview::paintEvent(QPaintEvent*) {
@@ -187,7 +202,8 @@ void CustomClipVideoPreview::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    p.fillPath(shape, ui::DS::windowBackground());
+    // No picture is black, as the editor's preview is without one.
+    p.fillPath(shape, noPicture_->isVisible() ? QColor(Qt::black) : ui::DS::windowBackground());
     p.setPen(QPen(QColor::fromRgbF(0.18F, 0.18F, 0.18F), 1));
     p.drawPath(shape);
 }
@@ -363,7 +379,7 @@ CustomClipCreatorView::CustomClipCreatorView(const core::Project& project, const
 
     connect(model_, &CustomClipCreatorViewModel::changed, this, &CustomClipCreatorView::sync);
     connect(model_, &CustomClipCreatorViewModel::playerChanged, this,
-            [this] { preview_->setPlayer(model_->player()); });
+            &CustomClipCreatorView::syncPreview);
     connect(model_, &CustomClipCreatorViewModel::waveformChanged, this,
             [this] { timeline_->setWaveform(model_->waveformData()); });
     sync();
@@ -657,7 +673,17 @@ void CustomClipCreatorView::showEvent(QShowEvent* event) {
         ui::resizeWithinScreen(this, naturalSize());
     }
     model_->prepare();
+    syncPreview();
     setFocus(Qt::OtherFocusReason);
+}
+
+void CustomClipCreatorView::syncPreview() {
+    preview_->setPlayer(model_->player());
+    // A refused video gets no player, now or later: the box says so
+    // instead of waiting for one.
+    preview_->setNoPicture(!model_->player() && model_->videoRefusal()
+                               ? core::SourceChangedError::shortMessage()
+                               : QString());
 }
 
 QSize CustomClipCreatorView::naturalSize() const {

@@ -37,6 +37,11 @@ public:
     // keeps the surface as it is.
     void setPlayer(editor::PlayerBackend* player);
     editor::PlayerBackend* player() const { return player_; }
+    // While there is no player: says that there is no picture to play (the
+    // video was refused) in a still, black box with `why` in it, instead of
+    // the loading indicator. Empty: loading again.
+    void setNoPicture(const QString& why);
+    QLabel* noPictureLabel() const { return noPicture_; }
     // How often a new surface was made (a test reads it).
     int surfaceGeneration() const { return generation_; }
     // The picture of the player shown; none while loading.
@@ -51,6 +56,7 @@ private:
     editor::PlayerBackend* player_ = nullptr;
     players::PlayerLayerView* surface_ = nullptr;
     QProgressBar* loading_ = nullptr;
+    QLabel* noPicture_ = nullptr;
     int generation_ = 0;
 };
 
@@ -122,6 +128,7 @@ private:
     QWidget* makePointColumn(bool inPoint);
     void submitField(bool inPoint);
     void sync();
+    void syncPreview();
     // The opening size: the width it opens with and the picture 16:9 across it.
     QSize naturalSize() const;
 

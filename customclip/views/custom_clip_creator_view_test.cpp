@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
@@ -390,6 +391,68 @@ TEST(CustomClipCreatorViewBareTest, ThePreviewIsRebuiltOnlyForANewPlayer) {
     ASSERT_NE(preview->surface(), nullptr);
     EXPECT_EQ(preview->surface()->player(), nullptr);
     EXPECT_EQ(preview->surface()->grab().toImage().pixelColor(4, 4), QColor(Qt::black));
+}
+
+// A video written over since its analysis gets no player: the preview box
+// says so in a still picture instead of a busy bar that never ends, and the
+// sentence is said once. The video as analysed is shown in the box.
+TEST(CustomClipCreatorViewBareTest, ARefusedVideoShowsThereIsNoPictureToPlay) {
+    ASSERT_TRUE(analysedTalk().error.isEmpty()) << analysedTalk().error.toStdString();
+    const QString shortForm = QStringLiteral("The video changed since it was analyzed.");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("rewritten")) && QDir().mkpath(dir.filePath("linked")));
+    const struct {
+        const char* name;
+        core::Project project;
+        bool refused;
+    } cases[] = {
+        {"written over", vantorel::testing::rewrittenTalkProject(dir.filePath("rewritten")), true},
+        {"as analysed", vantorel::testing::linkedTalkProject(dir.filePath("linked")), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList errors;
+        CreatorServices services = fakePlayerServices();
+        services.loadTranscript = [](const QUuid&) { return analysedTalk().transcript; };
+        services.loadWaveform = [](const QString&, int, const core::CancellationToken&) {
+            return std::vector<float>(600, 0.4F);
+        };
+        services.showError = [&errors](const QString& message) { errors << message; };
+        CustomClipCreatorView sheet(
+            c.project, c.project.sourceVideoURL, CreatorTab::timeline, 10.0,
+            [](double, double, std::function<void(bool)>) {}, [] {}, services);
+        sheet.show();
+        QCoreApplication::processEvents();
+        CustomClipVideoPreview* preview = sheet.preview();
+        const auto shownTexts = [preview] {
+            QStringList texts;
+            for (const QLabel* label : preview->findChildren<QLabel*>())
+                if (label->isVisibleTo(preview) && !label->text().isEmpty()) texts << label->text();
+            return texts;
+        };
+        EXPECT_TRUE(preview->loadingIndicator()->isHidden());
+        if (c.refused) {
+            EXPECT_EQ(sheet.model().player(), nullptr);
+            EXPECT_EQ(preview->surface(), nullptr);
+            EXPECT_EQ(shownTexts(), QStringList{shortForm});
+            EXPECT_EQ(errors, QStringList{vantorel::testing::rewrittenTalkSentence()});
+            // Shown again, the sheet says nothing more and stays still.
+            sheet.hide();
+            sheet.show();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(preview->loadingIndicator()->isHidden());
+            EXPECT_EQ(shownTexts(), QStringList{shortForm});
+            EXPECT_EQ(errors.size(), 1);
+            preview->grab().save(shot("custom-clip-no-picture.png"));
+            sheet.grab().save(shot("custom-clip-no-picture-sheet.png"));
+        } else {
+            EXPECT_NE(sheet.model().player(), nullptr);
+            EXPECT_NE(preview->surface(), nullptr);
+            EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(' ').toStdString();
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        }
+    }
 }
 
 // The real player's picture fills the preview edge to edge.
