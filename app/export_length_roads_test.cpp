@@ -689,8 +689,9 @@ namespace {
 QString recording(const QString& path, double pictureSeconds, double soundSeconds,
                   const QStringList& more = {}) {
     const bool webm = path.endsWith(".webm");
-    QStringList args{"-y", "-f", "lavfi", "-i",
-                     QStringLiteral("testsrc2=size=320x240:rate=30:duration=%1").arg(pictureSeconds)};
+    QStringList args{
+        "-y", "-f", "lavfi", "-i",
+        QStringLiteral("testsrc2=size=320x240:rate=30:duration=%1").arg(pictureSeconds)};
     if (soundSeconds > 0)
         args << "-f"
              << "lavfi"
@@ -760,8 +761,8 @@ TEST(ExportLengthRoads, ClipsPastTheirSoundAndRecordingsWithoutALengthAreSaved) 
         const char* name;
         std::function<QString()> road;
         std::optional<std::string> refused = std::nullopt;  // the sentence; none: saved
-        double picture = 0.0;  // the saved picture's length
-        double sound = -1.0;   // the saved sound's length; below 0: unchecked
+        double picture = 0.0;                               // the saved picture's length
+        double sound = -1.0;  // the saved sound's length; below 0: unchecked
     } rows[] = {
         // Wholly past the sound, running to the end of the picture.
         {"clip 10-20 s of a 12-s Matroska source whose sound stops at 6 s",
@@ -798,13 +799,13 @@ TEST(ExportLengthRoads, ClipsPastTheirSoundAndRecordingsWithoutALengthAreSaved) 
          [&] { return withBookends(clipOf(pastWebm, 10.0, 20.0), dir.path(), intro, {}); },
          std::nullopt, 3.0, 3.0},
         // As a browser's recorder writes it: no index, no stated length.
-        {"import of a recorded WebM", [&] { return importOf(recorded, 8.0); }, std::nullopt,
-         8.0, 8.0},
+        {"import of a recorded WebM", [&] { return importOf(recorded, 8.0); }, std::nullopt, 8.0,
+         8.0},
         {"import of a recorded WebM whose sound stops at 6 s of 12",
          [&] { return importOf(recordedPast, 12.0); }, std::nullopt, 12.0, 6.0},
         {"master of a recorded WebM", [&] { return masterOf(recorded); }, std::nullopt, 8.0, 8.0},
-        {"clip 2-6 s of a recorded WebM", [&] { return clipOf(recorded, 2.0, 6.0); },
-         std::nullopt, 4.0, 4.0},
+        {"clip 2-6 s of a recorded WebM", [&] { return clipOf(recorded, 2.0, 6.0); }, std::nullopt,
+         4.0, 4.0},
         {"clip 5-12 s of a recorded WebM, to its end", [&] { return clipOf(recorded, 5.0, 12.0); },
          std::nullopt, 3.0, 3.0},
         {"cut plan of a recorded WebM",
@@ -837,7 +838,6 @@ TEST(ExportLengthRoads, ClipsPastTheirSoundAndRecordingsWithoutALengthAreSaved) 
             EXPECT_FALSE(row.refused) << "saved";
             ASSERT_TRUE(QFileInfo::exists(saved));
             EXPECT_NEAR(pictureSeconds(saved), row.picture, 0.1);
-
             if (row.sound >= 0.0) {
                 EXPECT_NEAR(soundSeconds(saved), row.sound, 0.15);
             }

@@ -33,20 +33,35 @@ QString makeRecording(const QString& folder) {
     const QString piece = QDir(folder).filePath("piece.webm");
     const QString list = QDir(folder).filePath("list.txt");
     const QString recording = QDir(folder).filePath("recording.webm");
-    media::runFFmpeg({QStringLiteral("Making the recording"), {}},
-                     {"-y", "-f", "lavfi", "-i",
-                      QStringLiteral("testsrc2=size=1280x720:rate=30:duration=%1").arg(kPieceSeconds),
-                      "-f", "lavfi", "-i",
-                      QStringLiteral("sine=frequency=440:duration=%1").arg(kPieceSeconds), "-c:v",
-                      "libvpx", "-deadline", "realtime", "-cpu-used", "8", "-b:v", "2500k",
-                      "-c:a", "libopus", piece});
+    media::runFFmpeg(
+        {QStringLiteral("Making the recording"), {}},
+        {"-y",
+         "-f",
+         "lavfi",
+         "-i",
+         QStringLiteral("testsrc2=size=1280x720:rate=30:duration=%1").arg(kPieceSeconds),
+         "-f",
+         "lavfi",
+         "-i",
+         QStringLiteral("sine=frequency=440:duration=%1").arg(kPieceSeconds),
+         "-c:v",
+         "libvpx",
+         "-deadline",
+         "realtime",
+         "-cpu-used",
+         "8",
+         "-b:v",
+         "2500k",
+         "-c:a",
+         "libopus",
+         piece});
     QFile file(list);
     if (!file.open(QIODevice::WriteOnly)) return {};
     for (int i = 0; i < kPieces; ++i) file.write("file 'piece.webm'\n");
     file.close();
-    media::runFFmpeg({QStringLiteral("Joining the recording"), {}},
-                     {"-y", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy", "-live", "1",
-                      recording});
+    media::runFFmpeg(
+        {QStringLiteral("Joining the recording"), {}},
+        {"-y", "-f", "concat", "-safe", "0", "-i", list, "-c", "copy", "-live", "1", recording});
     QFile::remove(piece);
     return recording;
 }
@@ -88,8 +103,8 @@ int main(int argc, char** argv) {
     std::printf("last packets alone %.1f ms: picture %.3f s, sound %.3f s\n", tail,
                 ends ? ends->picture : 0.0, ends ? ends->sound : 0.0);
     const double everyPacket = millisecondsOf([&] {
-        media::runProbe({"-v", "error", "-show_entries", "packet=pts_time", "-of", "csv=p=0",
-                         source});
+        media::runProbe(
+            {"-v", "error", "-show_entries", "packet=pts_time", "-of", "csv=p=0", source});
     });
     std::printf("ffprobe reading every packet %.1f ms\n", everyPacket);
     return 0;

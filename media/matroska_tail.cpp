@@ -31,9 +31,9 @@ constexpr quint32 kBlockDuration = 0x9B;
 
 // What may follow the clusters or sit between them at the top level, and
 // what a cluster holds besides its blocks: skipped by their size.
-constexpr quint32 kTopLevel[] = {0x114D9B74 /* SeekHead */, kInfo,         kTracks,
-                                 0x1C53BB6B /* Cues */,     0x1254C367 /* Tags */,
-                                 0x1043A770 /* Chapters */, 0x1941A469 /* Attachments */};
+constexpr quint32 kTopLevel[] = {
+    0x114D9B74 /* SeekHead */, kInfo,     kTracks, 0x1C53BB6B /* Cues */, 0x1254C367 /* Tags */,
+    0x1043A770 /* Chapters */, 0x1941A469 /* Attachments */};
 constexpr quint32 kClusterOther[] = {0xA7 /* Position */, 0xAB /* PrevSize */,
                                      0x5854 /* SilentTracks */, 0xAF /* EncryptedBlock */};
 constexpr quint32 kAnywhere[] = {0xEC /* Void */, 0xBF /* CRC-32 */};
@@ -129,8 +129,8 @@ void readTracks(const QByteArray& bytes, qint64 pos, qint64 end, Header& h) {
             quint64 frame = 0;
             quint64 delay = 0;
             Element f;
-            for (qint64 p = body; p < body + qint64(e.size) && readElement(bytes, p, f) &&
-                                  whole(bytes, p, f);
+            for (qint64 p = body;
+                 p < body + qint64(e.size) && readElement(bytes, p, f) && whole(bytes, p, f);
                  p += f.header + qint64(f.size)) {
                 const qint64 fb = p + f.header;
                 if (f.id == kTrackNumber) number = readUnsigned(bytes, fb, f.size);
@@ -165,8 +165,8 @@ std::optional<Header> readHeader(const QByteArray& bytes) {
         const qint64 body = pos + e.header;
         if (e.id == kInfo) {
             Element f;
-            for (qint64 p = body; p < body + qint64(e.size) && readElement(bytes, p, f) &&
-                                  whole(bytes, p, f);
+            for (qint64 p = body;
+                 p < body + qint64(e.size) && readElement(bytes, p, f) && whole(bytes, p, f);
                  p += f.header + qint64(f.size)) {
                 if (f.id == kTimecodeScale) {
                     const quint64 scale = readUnsigned(bytes, p + f.header, f.size);
@@ -360,8 +360,7 @@ std::optional<MatroskaPacketEnds> readMatroskaPacketEnds(const QString& path) {
             const bool sound = header->soundTrack == 0 || packets->sound.count > 0;
             if (picture && sound) break;
         }
-        const bool complete = found &&
-                              (header->pictureTrack == 0 || found->picture.count > 0) &&
+        const bool complete = found && (header->pictureTrack == 0 || found->picture.count > 0) &&
                               (header->soundTrack == 0 || found->sound.count > 0);
         if (complete || offset == 0 || window >= kMostTailBytes) break;
     }

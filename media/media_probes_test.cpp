@@ -434,11 +434,10 @@ TEST(MediaProbes, ALengthIsReadFromTheLastPacketsWhereNoneIsStated) {
     } cases[] = {
         {"MP4", recording(at("stated.mp4"), 6.0, 6.0), 6.0, 6.0, 6.0},
         {"WebM", recording(at("stated.webm"), 6.0, 6.0), 6.0, 6.0, 6.0},
-        {"WebM as a recorder writes it", recording(at("live.webm"), 6.0, 6.0, live), 6.0, 6.0,
-         6.0},
+        {"WebM as a recorder writes it", recording(at("live.webm"), 6.0, 6.0, live), 6.0, 6.0, 6.0},
         {"Matroska written live", recording(at("live.mkv"), 6.0, 6.0, live), 6.0, 6.0, 6.0},
-        {"recorded WebM whose sound stops at 3 s", recording(at("short.webm"), 6.0, 3.0, live),
-         6.0, 6.0, 3.0},
+        {"recorded WebM whose sound stops at 3 s", recording(at("short.webm"), 6.0, 3.0, live), 6.0,
+         6.0, 3.0},
         {"recorded WebM whose picture stops at 2 s", recording(at("still.webm"), 2.0, 6.0, live),
          6.0, 2.0, 6.0},
         {"recorded WebM without sound", recording(at("silent.webm"), 6.0, 0.0, live), 6.0, 6.0,
@@ -475,8 +474,8 @@ TEST(MediaProbes, ALengthIsReadFromTheLastPacketsWhereNoneIsStated) {
 // every packet ends, and a file that is no Matroska gives none.
 TEST(MediaProbes, TheLastPacketsEndWhereFFmpegReadsThem) {
     QTemporaryDir dir;
-    const QString live =
-        recording(dir.filePath("live.webm"), 5.0, 4.0, {"-live", "1", "-cluster_time_limit", "500"});
+    const QString live = recording(dir.filePath("live.webm"), 5.0, 4.0,
+                                   {"-live", "1", "-cluster_time_limit", "500"});
     ASSERT_FALSE(live.isEmpty());
     const auto ends = readMatroskaPacketEnds(live);
     ASSERT_TRUE(ends);

@@ -14,9 +14,9 @@
 namespace vantorel::media {
 
 struct SoundRead {
-    bool silent = false;    // silence in place of the source's sound
-    double seconds = 0.0;   // how long the silence lasts
-    int sampleRate = 0;     // the source's sound's own, so joins need no conversion
+    bool silent = false;   // silence in place of the source's sound
+    double seconds = 0.0;  // how long the silence lasts
+    int sampleRate = 0;    // the source's sound's own, so joins need no conversion
     int channels = 0;
     bool operator==(const SoundRead&) const = default;
 };

@@ -316,9 +316,9 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
                         QStringLiteral(",split=%1").arg(read.count);
         // A read that starts after the source's sound has ended is silence
         // as long as it lasts, as in the clip's own render.
-        const media::SoundRead sound = sourceInfo ? media::planSoundRead(*sourceInfo, read.start,
-                                                                         read.end - read.start)
-                                                  : media::SoundRead{};
+        const media::SoundRead sound =
+            sourceInfo ? media::planSoundRead(*sourceInfo, read.start, read.end - read.start)
+                       : media::SoundRead{};
         QString asplit = media::soundReadFilters(sound, readCount + r) +
                          QStringLiteral(",asplit=%1").arg(read.count);
         for (int i = read.first; i < read.first + read.count; ++i) {
