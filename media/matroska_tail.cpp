@@ -338,6 +338,8 @@ std::optional<MatroskaPacketEnds> readMatroskaPacketEnds(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const qint64 size = file.size();
+    // Most files asked about are no Matroska: four bytes tell.
+    if (readAt(file, 0, 4) != QByteArray::fromHex("1A45DFA3")) return std::nullopt;
     const auto header = readHeader(readAt(file, 0, std::min(size, kHeadBytes)));
     if (!header) return std::nullopt;
     const QByteArray clusterId = QByteArray::fromHex("1F43B675");
