@@ -790,6 +790,12 @@ TEST(ExportLengthRoads, ClipsPastTheirSoundAndRecordingsWithoutALengthAreSaved) 
              return montageOfStretches(pastMkv, out(), {{2.0, 4.0}, {9.0, 12.0}});
          },
          std::nullopt, 5.0},
+        {"blended montage whose last segment lies past the sound, WebM",
+         [&] {
+             return montageOfStretches(pastWebm, out(), {{2.0, 4.0}, {9.0, 12.0}},
+                                       montage::Transition::crossFade);
+         },
+         std::nullopt, 4.7},
         {"montage wholly past the sound, WebM",
          [&] {
              return montageOfStretches(pastWebm, out(), {{7.0, 9.0}, {10.0, 12.0}});
