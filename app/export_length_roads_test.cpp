@@ -15,6 +15,7 @@
 #include "media/media_probes.h"
 #include "media/media_transcodes.h"
 #include "montage/montage_render.h"
+#include "pipeline/source_check.h"
 #include "render/clip_render_service.h"
 #include "render/export_failure.h"
 #include "testing/media_fixtures.h"
@@ -699,6 +700,184 @@ TEST(ExportLengthRoads, WholeExportsAreSavedAndBrokenOnesRefused) {
                 << error.userMessage().toStdString() << " — " << error.detail().toStdString();
             if (!row.refused) continue;
             EXPECT_EQ(error.userMessage().toStdString(), *row.refused);
+        }
+    }
+}
+
+namespace {
+
+// `pictureSeconds` of testsrc2 at 320x240 over `soundSeconds` of tone (none
+// when 0), in the container the suffix names (WebM: VP8 and Opus; else H.264
+// and AAC); `more` are ffmpeg's output arguments before the path ("-live 1":
+// as a browser's recorder writes it, with no index and no stated length).
+QString recording(const QString& path, double pictureSeconds, double soundSeconds,
+                  const QStringList& more = {}) {
+    const bool webm = path.endsWith(".webm");
+    QStringList args{
+        "-y", "-f", "lavfi", "-i",
+        QStringLiteral("testsrc2=size=320x240:rate=30:duration=%1").arg(pictureSeconds)};
+    if (soundSeconds > 0)
+        args << "-f"
+             << "lavfi"
+             << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(soundSeconds);
+    args << "-c:v" << (webm ? "libvpx" : "libx264") << (webm ? "-deadline" : "-preset")
+         << (webm ? "realtime" : "ultrafast") << "-pix_fmt"
+         << "yuv420p";
+    if (soundSeconds > 0) args << "-c:a" << (webm ? "libopus" : "aac");
+    args << more << path;
+    return fx::runFFmpeg(args) ? path : QString();
+}
+
+}  // namespace
+
+// Clips that lie wholly past the end of their source's sound, in Matroska and
+// WebM as in MP4, and recordings as a browser writes them (no index, no
+// stated length), on every road: the clip, its cut plan, a montage, the brand
+// kit's intro joined before it, the import and its master. A WebM whose data
+// stops short of the length it states is still refused.
+TEST(ExportLengthRoads, ClipsPastTheirSoundAndRecordingsWithoutALengthAreSaved) {
+    QTemporaryDir dir;
+    const auto at = [&](const QString& name) { return dir.filePath(name); };
+    int made = 0;
+    const auto out = [&] { return at(QStringLiteral("late-%1.mp4").arg(++made)); };
+    const QStringList live{"-live", "1"};
+
+    // Sound that stops half-way through the picture.
+    const QString pastMkv = recording(at("past.mkv"), 12.0, 6.0);
+    const QString pastWebm = recording(at("past.webm"), 12.0, 6.0);
+    const QString pastMp4 = recording(at("past.mp4"), 12.0, 6.0);
+    const QString past20Mkv = recording(at("past20.mkv"), 20.0, 10.0);
+    const QString past20Webm = recording(at("past20.webm"), 20.0, 10.0);
+    const QString intro = recording(at("intro.mp4"), 1.0, 1.0);
+    // As a browser's recorder writes them.
+    const QString recorded = recording(at("recorded.webm"), 8.0, 8.0, live);
+    const QString recordedPast = recording(at("recorded-past.webm"), 12.0, 6.0, live);
+    const QString recordedSilent = recording(at("recorded-silent.webm"), 6.0, 0.0, live);
+    // A WebM that states 12 s, its data cut off a little after 5 s.
+    const QString stoppedWebm =
+        fx::truncatedCopy(recording(at("whole.webm"), 12.0, 12.0), at("stopped.webm"), 0.45);
+    for (const QString& source : {pastMkv, pastWebm, pastMp4, past20Mkv, past20Webm, intro,
+                                  recorded, recordedPast, recordedSilent, stoppedWebm})
+        ASSERT_FALSE(source.isEmpty());
+
+    const auto clipOf = [&](const QString& source, double start, double end) {
+        render::ClipRenderRequest request = clipRequest(source, out(), start, end);
+        render::exportClip(request);
+        return request.outputPath;
+    };
+    const auto cutClipOf = [&](const QString& source, double start, double end,
+                               const render::KeepSegments& kept) {
+        render::ClipRenderRequest request = clipRequest(source, out(), start, end);
+        request.keepSegments = kept;
+        render::exportClip(request);
+        return request.outputPath;
+    };
+    const auto importOf = [&](const QString& source, double seconds) {
+        const pipeline::SourceCheck check = pipeline::SourceCheck::read(source);
+        EXPECT_NEAR(check.info.duration, seconds, 0.1) << "the length the import takes";
+        return source;
+    };
+    const auto masterOf = [&](const QString& source) {
+        return media::makeCFRMaster(source, media::probeDuration(source)).path;
+    };
+
+    const struct {
+        const char* name;
+        std::function<QString()> road;
+        std::optional<std::string> refused = std::nullopt;  // the sentence; none: saved
+        double picture = 0.0;                               // the saved picture's length
+        double sound = -1.0;  // the saved sound's length; below 0: unchecked
+    } rows[] = {
+        // Wholly past the sound, running to the end of the picture.
+        {"clip 10-20 s of a 12-s Matroska source whose sound stops at 6 s",
+         [&] { return clipOf(pastMkv, 10.0, 20.0); }, std::nullopt, 2.0, 2.0},
+        {"clip 10-20 s of a 12-s WebM source whose sound stops at 6 s",
+         [&] { return clipOf(pastWebm, 10.0, 20.0); }, std::nullopt, 2.0, 2.0},
+        {"clip 10-20 s of a 12-s MP4 source whose sound stops at 6 s",
+         [&] { return clipOf(pastMp4, 10.0, 20.0); }, std::nullopt, 2.0, 2.0},
+        {"clip 17-25 s of a 20-s Matroska source whose sound stops at 10 s",
+         [&] { return clipOf(past20Mkv, 17.0, 25.0); }, std::nullopt, 3.0, 3.0},
+        {"clip 17-25 s of a 20-s WebM source whose sound stops at 10 s",
+         [&] { return clipOf(past20Webm, 17.0, 25.0); }, std::nullopt, 3.0, 3.0},
+        {"cut plan wholly past the sound, WebM",
+         [&] {
+             return cutClipOf(pastWebm, 8.0, 12.0, {{0.2, 1.5}, {2.0, 4.0}});
+         },
+         std::nullopt, 3.3, 3.3},
+        {"cut plan wholly past the sound, Matroska",
+         [&] {
+             return cutClipOf(past20Mkv, 15.0, 20.0, {{0.5, 2.0}, {3.0, 5.0}});
+         },
+         std::nullopt, 3.5, 3.5},
+        {"montage whose last segment lies past the sound, Matroska",
+         [&] {
+             return montageOfStretches(pastMkv, out(), {{2.0, 4.0}, {9.0, 12.0}});
+         },
+         std::nullopt, 5.0},
+        {"blended montage whose last segment lies past the sound, WebM",
+         [&] {
+             return montageOfStretches(pastWebm, out(), {{2.0, 4.0}, {9.0, 12.0}},
+                                       montage::Transition::crossFade);
+         },
+         std::nullopt, 4.7},
+        {"montage wholly past the sound, WebM",
+         [&] {
+             return montageOfStretches(pastWebm, out(), {{7.0, 9.0}, {10.0, 12.0}});
+         },
+         std::nullopt, 4.0, 4.0},
+        {"intro joined before a WebM clip past its sound",
+         [&] { return withBookends(clipOf(pastWebm, 10.0, 20.0), dir.path(), intro, {}); },
+         std::nullopt, 3.0, 3.0},
+        // As a browser's recorder writes it: no index, no stated length.
+        {"import of a recorded WebM", [&] { return importOf(recorded, 8.0); }, std::nullopt, 8.0,
+         8.0},
+        {"import of a recorded WebM whose sound stops at 6 s of 12",
+         [&] { return importOf(recordedPast, 12.0); }, std::nullopt, 12.0, 6.0},
+        {"master of a recorded WebM", [&] { return masterOf(recorded); }, std::nullopt, 8.0, 8.0},
+        {"clip 2-6 s of a recorded WebM", [&] { return clipOf(recorded, 2.0, 6.0); }, std::nullopt,
+         4.0, 4.0},
+        {"clip 5-12 s of a recorded WebM, to its end", [&] { return clipOf(recorded, 5.0, 12.0); },
+         std::nullopt, 3.0, 3.0},
+        {"cut plan of a recorded WebM",
+         [&] {
+             return cutClipOf(recorded, 1.0, 8.0, {{0.0, 2.0}, {3.5, 7.0}});
+         },
+         std::nullopt, 5.5, 5.5},
+        {"montage of a recorded WebM",
+         [&] {
+             return montageOfStretches(recorded, out(), {{1.0, 3.0}, {5.5, 8.0}});
+         },
+         std::nullopt, 4.5, 4.5},
+        {"clip 10-20 s of a recorded WebM past its sound",
+         [&] { return clipOf(recordedPast, 10.0, 20.0); }, std::nullopt, 2.0, 2.0},
+        {"clip 2-9 s of a recorded WebM without sound",
+         [&] { return clipOf(recordedSilent, 2.0, 9.0); }, std::nullopt, 4.0, 0.0},
+        // Data that stops short of the length the file states.
+        {"clip 2-10 s of a WebM cut off part-way", [&] { return clipOf(stoppedWebm, 2.0, 10.0); },
+         kIncomplete},
+        {"montage of a WebM cut off part-way",
+         [&] {
+             return montageOfStretches(stoppedWebm, out(), {{1.0, 3.0}, {8.0, 10.0}});
+         },
+         kIncomplete},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        try {
+            const QString saved = row.road();
+            EXPECT_FALSE(row.refused) << "saved";
+            ASSERT_TRUE(QFileInfo::exists(saved));
+            EXPECT_NEAR(pictureSeconds(saved), row.picture, 0.1);
+            if (row.sound >= 0.0) {
+                EXPECT_NEAR(soundSeconds(saved), row.sound, 0.15);
+            }
+        } catch (const FFmpegError& error) {
+            EXPECT_TRUE(row.refused)
+                << error.userMessage().toStdString() << " — " << error.detail().toStdString();
+            if (!row.refused) continue;
+            EXPECT_EQ(error.userMessage().toStdString(), *row.refused);
+        } catch (const pipeline::SourceCheckError& error) {
+            ADD_FAILURE() << "refused at import: " << error.userMessage().toStdString();
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "media/ffmpeg_error.h"
 #include "media/ffmpeg_runner.h"
+#include "media/matroska_tail.h"
 #include "media/media_logging.h"
 
 #include "core/json.h"
@@ -161,6 +162,26 @@ ProbeMemo& probeMemo() {
     return memo;
 }
 
+// A recording written as a live stream (a browser's recorder) states no
+// length, in the file or in any stream, yet plays to its end: its length is
+// where its last packets end. A file that states a length keeps it, so that
+// one whose data stops short of it is still found short.
+void fillUnstatedLength(const QString& path, MediaInfo& info) {
+    if (info.duration > 0.0 || info.videoDuration > 0.0 || info.audioDuration > 0.0) return;
+    if (!info.hasVideo && !info.hasAudio) return;
+    const auto ends = readMatroskaPacketEnds(path);
+    if (!ends) return;
+    if (info.hasVideo) info.videoDuration = ends->picture;
+    if (info.hasAudio) info.audioDuration = ends->sound;
+    info.duration = std::max(info.videoDuration, info.audioDuration);
+    qCInfo(lcFFmpeg).noquote()
+        << QStringLiteral(
+               "[FFmpeg] %1 states no length; its last packets end at %2 s (picture %3 s, "
+               "sound %4 s)")
+               .arg(QFileInfo(path).fileName(), core::fixed(info.duration, 3),
+                    core::fixed(info.videoDuration, 3), core::fixed(info.audioDuration, 3));
+}
+
 }  // namespace
 
 VideoSize MediaInfo::displaySize() const {
@@ -213,7 +234,8 @@ MediaInfo probeMedia(const QString& path, const core::CancellationToken& token) 
                   QStringLiteral("json"), QStringLiteral("-show_format"),
                   QStringLiteral("-show_streams"), path},
                  token);
-    if (const auto info = parseMediaInfo(out.toUtf8())) {
+    if (auto info = parseMediaInfo(out.toUtf8())) {
+        fillUnstatedLength(path, *info);
         // Kept only when the file did not change while ffprobe read it.
         if (stamp && stampOf(absolute, tool) == stamp) probeMemo().store(*stamp, *info);
         return *info;

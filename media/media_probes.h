@@ -21,7 +21,9 @@ struct VideoSize {
 };
 
 // What ffprobe tells of a file. The picture fields describe the first video
-// stream that is not cover art.
+// stream that is not cover art. A Matroska or WebM file that states no length
+// at all (a browser's recording) has its lengths from where its last picture
+// and sound packets end.
 struct MediaInfo {
     double duration = 0.0;  // seconds: the container's, else the picture's; 0 when unknown
     bool hasVideo = false;

@@ -3,6 +3,7 @@
 #include "testing/media_fixtures.h"
 
 #include "media/ffmpeg_runner.h"
+#include "media/matroska_tail.h"
 
 #include <gtest/gtest.h>
 
@@ -382,4 +383,119 @@ TEST(MediaProbes, APictureOfOneFrameIsAStill) {
         ASSERT_FALSE(c.path.isEmpty());
         EXPECT_EQ(probeIsStillPicture(c.path), c.still);
     }
+}
+
+namespace {
+
+// `pictureSeconds` of testsrc2 at 320x240 over `soundSeconds` of tone (no
+// picture or no sound when 0), in the container the suffix names (WebM: VP8
+// and Opus; Matroska: H.264 and AAC); `more` are output arguments ("-live
+// 1": a live stream as a browser's recorder writes it, with no index and no
+// length stated in the file or its streams).
+QString recording(const QString& path, double pictureSeconds, double soundSeconds,
+                  const QStringList& more = {}) {
+    const bool webm = path.endsWith(".webm");
+    QStringList args{"-y"};
+    if (pictureSeconds > 0)
+        args << "-f"
+             << "lavfi"
+             << "-i"
+             << QStringLiteral("testsrc2=size=320x240:rate=30:duration=%1").arg(pictureSeconds);
+    if (soundSeconds > 0)
+        args << "-f"
+             << "lavfi"
+             << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(soundSeconds);
+    if (pictureSeconds > 0)
+        args << "-c:v" << (webm ? "libvpx" : "libx264") << (webm ? "-deadline" : "-preset")
+             << (webm ? "realtime" : "ultrafast") << "-pix_fmt"
+             << "yuv420p";
+    if (soundSeconds > 0) args << "-c:a" << (webm ? "libopus" : "aac");
+    args << more << path;
+    return fx::runFFmpeg(args) ? path : QString();
+}
+
+}  // namespace
+
+// A file that states its length keeps it, even when its data stops short of
+// it; one that states none anywhere (a browser's recording) has it from where
+// its last picture and sound packets end, and a recording cut off part-way
+// from the last packets it still holds whole.
+TEST(MediaProbes, ALengthIsReadFromTheLastPacketsWhereNoneIsStated) {
+    QTemporaryDir dir;
+    const auto at = [&](const QString& name) { return dir.filePath(name); };
+    const QStringList live{"-live", "1"};
+    const struct {
+        const char* name;
+        QString path;
+        double duration;
+        double picture;  // 0: no picture
+        double sound;    // 0: no sound
+        double within = 0.05;
+    } cases[] = {
+        {"MP4", recording(at("stated.mp4"), 6.0, 6.0), 6.0, 6.0, 6.0},
+        {"WebM", recording(at("stated.webm"), 6.0, 6.0), 6.0, 6.0, 6.0},
+        {"WebM as a recorder writes it", recording(at("live.webm"), 6.0, 6.0, live), 6.0, 6.0, 6.0},
+        {"Matroska written live", recording(at("live.mkv"), 6.0, 6.0, live), 6.0, 6.0, 6.0},
+        {"recorded WebM whose sound stops at 3 s", recording(at("short.webm"), 6.0, 3.0, live), 6.0,
+         6.0, 3.0},
+        {"recorded WebM whose picture stops at 2 s", recording(at("still.webm"), 2.0, 6.0, live),
+         6.0, 2.0, 6.0},
+        {"recorded WebM without sound", recording(at("silent.webm"), 6.0, 0.0, live), 6.0, 6.0,
+         0.0},
+        {"recorded WebM of sound alone", recording(at("sound.webm"), 0.0, 6.0, live), 6.0, 0.0,
+         6.0},
+        // Cut off at half its bytes: a little before 3 s of the 6.
+        {"recorded WebM cut off part-way",
+         fx::truncatedCopy(recording(at("whole-live.webm"), 6.0, 6.0, live), at("cut-live.webm"),
+                           0.5),
+         2.7, 2.7, 2.7, 0.4},
+        {"WebM stating 6 s, cut off part-way",
+         fx::truncatedCopy(recording(at("whole.webm"), 6.0, 6.0), at("cut.webm"), 0.5), 6.0, 6.0,
+         6.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.path.isEmpty());
+        const MediaInfo info = probeMedia(c.path);
+        EXPECT_NEAR(info.duration, c.duration, c.within);
+        EXPECT_EQ(info.hasVideo, c.picture > 0);
+        EXPECT_EQ(info.hasAudio, c.sound > 0);
+        if (c.picture > 0) {
+            EXPECT_NEAR(info.pictureSeconds(), c.picture, c.within);
+        }
+        if (c.sound > 0) {
+            EXPECT_NEAR(info.soundSeconds(), c.sound, c.within);
+        }
+        EXPECT_NEAR(probeDuration(c.path), c.duration, c.within);
+    }
+}
+
+// The length read from the last packets is where ffmpeg's own reading of
+// every packet ends, and a file that is no Matroska gives none.
+TEST(MediaProbes, TheLastPacketsEndWhereFFmpegReadsThem) {
+    QTemporaryDir dir;
+    const QString live = recording(dir.filePath("live.webm"), 5.0, 4.0,
+                                   {"-live", "1", "-cluster_time_limit", "500"});
+    ASSERT_FALSE(live.isEmpty());
+    const auto ends = readMatroskaPacketEnds(live);
+    ASSERT_TRUE(ends);
+    // ffprobe's packets, "stream,pts,duration" each.
+    const QString packets =
+        runProbe({"-v", "error", "-show_entries", "packet=stream_index,pts_time,duration_time",
+                  "-of", "csv=p=0", live});
+    double lastEnd[2] = {0.0, 0.0};
+    for (const QString& line : packets.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(',');
+        if (f.size() < 3) continue;
+        const int stream = f[0].toInt();
+        if (stream == 0 || stream == 1)
+            lastEnd[stream] = std::max(lastEnd[stream], f[1].toDouble() + f[2].toDouble());
+    }
+    EXPECT_NEAR(ends->picture, lastEnd[0], 0.005);
+    EXPECT_NEAR(ends->sound, lastEnd[1], 0.005);
+
+    const QString mp4 = recording(dir.filePath("other.mp4"), 2.0, 2.0);
+    ASSERT_FALSE(mp4.isEmpty());
+    EXPECT_FALSE(readMatroskaPacketEnds(mp4));
+    EXPECT_FALSE(readMatroskaPacketEnds(fx::makeGarbageFile(dir.filePath("garbage.webm"))));
 }

@@ -11,6 +11,7 @@
 #include "media/frame_grab.h"
 #include "media/held_picture.h"
 #include "media/media_probes.h"
+#include "media/sound_read.h"
 #include "montage/montage_logging.h"
 #include "render/clip_render_graph.h"
 #include "render/clip_render_service.h"
@@ -313,7 +314,12 @@ MontageGraph buildGraph(const QString& source, const MontagePlan& plan,
         QString split = QStringLiteral("[%1:v]").arg(r) +
                         media::heldPictureFilters(heldPlan(read)) +
                         QStringLiteral(",split=%1").arg(read.count);
-        QString asplit = media::soundTrackInput(readCount + r) + media::seekedSoundFilters() +
+        // A read that starts after the source's sound has ended is silence
+        // as long as it lasts, as in the clip's own render.
+        const media::SoundRead sound =
+            sourceInfo ? media::planSoundRead(*sourceInfo, read.start, read.end - read.start)
+                       : media::SoundRead{};
+        QString asplit = media::soundReadFilters(sound, readCount + r) +
                          QStringLiteral(",asplit=%1").arg(read.count);
         for (int i = read.first; i < read.first + read.count; ++i) {
             split += QStringLiteral("[vc%1]").arg(i);

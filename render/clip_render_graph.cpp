@@ -164,7 +164,7 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
                      QStringLiteral("[vsrc]")};
     if (g.hasAudio) {
         chains.replaceInStrings(media::soundTrackInput(), QStringLiteral("[asrc]"));
-        read << media::soundTrackInput() + media::seekedSoundFilters() + QStringLiteral("[asrc]");
+        read << media::soundReadFilters(g.sound) + QStringLiteral("[asrc]");
     }
     chains = read + chains;
     const int n = static_cast<int>(o.backdrops.size());

@@ -5,6 +5,7 @@
 #include "media/encoder_profile.h"
 #include "media/held_picture.h"
 #include "media/media_probes.h"
+#include "media/sound_read.h"
 #include "render/clip_render_request.h"
 #include "render/revolving_border_render_service.h"
 
@@ -35,6 +36,8 @@ struct RenderGeometry {
     // that takes input 0's picture takes it through this plan, and input 0
     // is seeked so as to keep the frame on show at the clip's start.
     media::HeldPicture picture;
+    // How input 0's sound is read from the same seek point (media/sound_read.h).
+    media::SoundRead sound;
 };
 
 RenderGeometry planRenderGeometry(const ClipRenderRequest& request, media::VideoSize source,

@@ -246,7 +246,10 @@ ExportFailure::ExpectedLength expectedLength(const ClipRenderRequest& request,
         const double whole = stretch.second - stretch.first;
         expected.pictureAtLeast += known ? within(stretch, ends.picture) : whole;
         expected.pictureAtMost += known ? within(stretch, ends.source) : whole;
-        if (g.hasAudio) expected.soundSeconds += known ? within(stretch, ends.sound) : whole;
+        // Silence read in place of a sound that has ended lasts as long as
+        // the picture.
+        const double soundEnd = g.sound.silent ? ends.picture : ends.sound;
+        if (g.hasAudio) expected.soundSeconds += known ? within(stretch, soundEnd) : whole;
     }
     return expected;
 }
@@ -262,8 +265,19 @@ ExportFailure::ExpectedLength renderPicture(const ClipRenderRequest& request,
     const std::optional<media::MediaInfo> info = probedSource(request);
     if (info) {
         g.picture = media::planHeldPicture(*info, request.endTime, request.settings.frameRate);
+        if (g.hasAudio) {
+            g.sound = media::planSoundRead(*info, request.startTime,
+                                           std::max(request.endTime - request.startTime, 0.1));
+        }
     } else {
         g.picture.rate = request.settings.frameRate > 0 ? request.settings.frameRate : 30.0;
+    }
+    if (g.sound.silent) {
+        qCInfo(lcFFmpeg).noquote()
+            << QStringLiteral(
+                   "[FFmpeg] The clip starts after the source's sound has ended: its sound "
+                   "track is %1s of silence")
+                   .arg(core::fixed(g.sound.seconds, 2));
     }
     if (g.picture.holdSeconds > 0.0) {
         qCInfo(lcFFmpeg).noquote()
