@@ -712,17 +712,28 @@ TEST(ExportLengthRoads, AConcatSlideshowsLastSlideStaysToTheEndOfTheTalk) {
         double sound;
         std::vector<std::pair<double, QColor>> colours;
     } rows[] = {
-        {"the master", masterOnce, 120.0, 120.0,
+        {"the master",
+         masterOnce,
+         120.0,
+         120.0,
          {{59.5, red}, {60.5, blue}, {105.0, blue}, {119.5, blue}}},
-        {"clip 100-110 s of the master", [&] { return clipOf(masterOnce(), 100.0, 110.0); }, 10.0,
-         10.0, {{0.5, blue}, {9.5, blue}}},
-        {"clip 100-110 s of the source", [&] { return clipOf(slides, 100.0, 110.0); }, 10.0, 10.0,
+        {"clip 100-110 s of the master",
+         [&] { return clipOf(masterOnce(), 100.0, 110.0); },
+         10.0,
+         10.0,
+         {{0.5, blue}, {9.5, blue}}},
+        {"clip 100-110 s of the source",
+         [&] { return clipOf(slides, 100.0, 110.0); },
+         10.0,
+         10.0,
          {{0.5, blue}, {9.5, blue}}},
         {"montage of the master from 100 s, then back to the first slide",
          [&] {
              return montageOfStretches(masterOnce(), out(), {{100.0, 104.0}, {20.0, 23.0}});
          },
-         7.0, 7.0, {{1.0, blue}, {3.5, blue}, {5.5, red}}},
+         7.0,
+         7.0,
+         {{1.0, blue}, {3.5, blue}, {5.5, red}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -11,7 +11,8 @@
 //     3:30-4:30, and the same clip with a brand kit outro joined after it
 //     (a 1080p slide outro: one frame over 20 s of music);
 //   - the constant-frame-rate master (makeCFRMaster): also its picture's
-//     length against the source's, and which slide its frame at 12:00 shows;
+//     length against the source's, and which slide its frame at 12:00 shows
+//     (decoded as a player shows it: no frame when its picture ended before);
 //   - a 60-s Talking Head montage as the montage sheet plans and exports it,
 //     at the export settings' defaults.
 //
@@ -25,7 +26,9 @@
 // process's VmHWM and getrusage(RUSAGE_CHILDREN) ru_maxrss, which is the
 // largest of any one child, not their sum); both are printed.
 //
-//   held_picture_bench [--lecture FILE] [--floor FILE] [--no-floor]
+//   held_picture_bench [--lecture FILE] [--floor FILE] [--no-floor] [--only ROAD,...]
+//
+// ROAD: grab, preview, clip, outro, master, montage (all unless --only).
 //
 // The lecture (about 15 s to make) and the moving floor (some minutes) are
 // made once into ~/.cache/vantorel-bench and reused. Hardware encoding is
@@ -126,12 +129,32 @@ QString cachedSlides(const QString& name, const QList<QColor>& colours, int slid
         return {};
     listFile.close();
     const QString partial = folder + "/partial-" + name;
-    if (!bench::runFFmpeg({"-hide_banner", "-v", "error", "-y", "-f", "concat", "-safe", "0",
-                           "-i", listPath, "-f", "lavfi", "-i",
-                           QStringLiteral("sine=frequency=220:beep_factor=4:duration=%1")
-                               .arg(soundSeconds),
-                           "-vsync", "vfr", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
-                           "-b:a", "128k", partial}) ||
+    if (!bench::runFFmpeg(
+            {"-hide_banner",
+             "-v",
+             "error",
+             "-y",
+             "-f",
+             "concat",
+             "-safe",
+             "0",
+             "-i",
+             listPath,
+             "-f",
+             "lavfi",
+             "-i",
+             QStringLiteral("sine=frequency=220:beep_factor=4:duration=%1").arg(soundSeconds),
+             "-vsync",
+             "vfr",
+             "-c:v",
+             "libx264",
+             "-pix_fmt",
+             "yuv420p",
+             "-c:a",
+             "aac",
+             "-b:a",
+             "128k",
+             partial}) ||
         !QFile::rename(partial, path))
         return {};
     return path;
@@ -200,19 +223,31 @@ QString exportClip(const QString& source, double duration, const std::optional<Q
         .arg(slideShown(media::extractThumbnailFrame(outcome.outputPaths.first(), 30.0)));
 }
 
-QString masterOf(const QString& source, double duration) {
+// The master's own frame at `seconds`, decoded exactly as a player shows it
+// (no hold of a last frame past the picture's end); null when it has none.
+QImage frameOfMaster(const QString& master, double seconds, const QString& work) {
+    const QString png = QDir(work).filePath("master-frame.png");
+    QFile::remove(png);
+    if (!bench::runFFmpeg({"-hide_banner", "-v", "error", "-y", "-ss", QString::number(seconds),
+                           "-i", master, "-frames:v", "1", png}))
+        return {};
+    return QImage(png);
+}
+
+QString masterOf(const QString& source, double duration, const QString& work) {
     const media::CFRMasterResult master = media::makeCFRMaster(source, duration);
     const media::MediaInfo sourceInfo = media::probeMedia(source);
     const media::MediaInfo made = media::probeMedia(master.path);
     const double frame = 1.0 / master.frameRate;
     const double difference = made.pictureSeconds() - media::heldSourceEnd(sourceInfo);
-    return QStringLiteral("%1, picture %2 s against the source's %3 s (%4 within a frame); "
-                          "its frame at 12:00 shows %5")
+    return QStringLiteral(
+               "%1, picture %2 s against the source's %3 s (%4 within a frame); "
+               "its frame at 12:00 shows %5")
         .arg(master.copiedVideo ? QStringLiteral("video copied") : QStringLiteral("encoded"))
         .arg(made.pictureSeconds(), 0, 'f', 3)
         .arg(media::heldSourceEnd(sourceInfo), 0, 'f', 3)
         .arg(std::abs(difference) <= frame + 1e-3 ? QStringLiteral("is") : QStringLiteral("NOT"))
-        .arg(slideShown(media::extractThumbnailFrame(master.path, kMasterFrameAt)));
+        .arg(slideShown(frameOfMaster(master.path, kMasterFrameAt, work)));
 }
 
 // Scored moments of 12 s every 15 s, the best near the end, the next best
@@ -276,10 +311,11 @@ QString montageOf(const QString& source, double duration, const QString& work) {
         .arg(starts.join(','));
 }
 
-long selfHighWaterKilobytes() { return bench::statusKilobytes(int(getpid()), "VmHWM"); }
+long selfHighWaterKilobytes() {
+    return bench::statusKilobytes(int(getpid()), "VmHWM");
+}
 
-int runRoad(const QString& road, const QString& source, const QString& outro,
-            const QString& work) {
+int runRoad(const QString& road, const QString& source, const QString& outro, const QString& work) {
     double duration = 0.0;
     try {
         duration = media::probeDuration(source);
@@ -294,19 +330,23 @@ int runRoad(const QString& road, const QString& source, const QString& outro,
     try {
         if (road == "grab") {
             const QImage frame = media::extractThumbnailFrame(source, kGrabAt);
-            note = QStringLiteral("%1x%2, %3").arg(frame.width()).arg(frame.height()).arg(
-                slideShown(frame));
+            note = QStringLiteral("%1x%2, %3")
+                       .arg(frame.width())
+                       .arg(frame.height())
+                       .arg(slideShown(frame));
         } else if (road == "preview") {
             const QImage frame =
                 media::extractPreviewFrame(source, kGrabAt, media::kClipThumbnailHeight);
-            note = QStringLiteral("%1x%2, %3").arg(frame.width()).arg(frame.height()).arg(
-                slideShown(frame));
+            note = QStringLiteral("%1x%2, %3")
+                       .arg(frame.width())
+                       .arg(frame.height())
+                       .arg(slideShown(frame));
         } else if (road == "clip") {
             note = exportClip(source, duration, std::nullopt, QDir(work).filePath("exports"));
         } else if (road == "outro") {
             note = exportClip(source, duration, outro, QDir(work).filePath("exports"));
         } else if (road == "master") {
-            note = masterOf(source, duration);
+            note = masterOf(source, duration, work);
         } else if (road == "montage") {
             note = montageOf(source, duration, work);
         } else {
@@ -334,8 +374,8 @@ struct RoadFigures {
     double peak() const { return std::max(treeMegabytes, largestMegabytes); }
 };
 
-std::optional<RoadFigures> measure(const QString& road, const QString& source,
-                                   const QString& outro, const QString& work) {
+std::optional<RoadFigures> measure(const QString& road, const QString& source, const QString& outro,
+                                   const QString& work) {
     QDir(work).removeRecursively();
     QDir().mkpath(work);
     core::ProcessRequest request;
@@ -378,10 +418,11 @@ const struct {
 };
 
 void measureSource(const char* title, const QString& source, const QString& outro,
-                   const QString& work) {
+                   const QString& work, const QStringList& only) {
     std::printf("\n%s: %s\n", title, qPrintable(source));
     std::fflush(stdout);
     for (const auto& road : kRoads) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(road.road))) continue;
         const auto figures = measure(road.road, source, outro, work);
         if (!figures) {
             std::printf("%-38s failed\n", road.name);
@@ -433,8 +474,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString work = dir.filePath("road");
+    const QString onlyText = argumentAfter(arguments, "--only");
+    const QStringList only = onlyText.isEmpty() ? QStringList() : onlyText.split(',');
     measureSource("1080p lecture, three slides of 5 minutes over 15 minutes of talk", lecture,
-                  outro, work);
+                  outro, work, only);
     if (arguments.contains(QStringLiteral("--no-floor"))) return 0;
     QString floor = argumentAfter(arguments, "--floor");
     if (floor.isEmpty()) {
@@ -448,6 +491,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no moving talk to read\n");
         return 1;
     }
-    measureSource("the floor: a moving 1080p talk of 15 minutes", floor, outro, work);
+    measureSource("the floor: a moving 1080p talk of 15 minutes", floor, outro, work, only);
     return 0;
 }

@@ -129,8 +129,8 @@ TEST(FrameGrab, AGrabInsideALongHeldSlideIsThatSlide) {
     const struct {
         double seconds;
         QColor shown;
-    } cases[] = {{0.5, red},   {30.0, red},    {59.9, red},   {60.1, blue},
-                 {90.0, blue}, {119.9, blue},  {120.5, green}, {145.0, green}};
+    } cases[] = {{0.5, red},   {30.0, red},   {59.9, red},    {60.1, blue},
+                 {90.0, blue}, {119.9, blue}, {120.5, green}, {145.0, green}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.seconds);
         const QColor thumbnail = centre(extractThumbnailFrame(slides, c.seconds));

@@ -90,13 +90,13 @@ QString pictureRateText(double rate) {
 }
 
 QString heldFramesFilters(const HeldPicture& plan, int frames) {
-    return heldPictureFilters(plan) +
-           QStringLiteral(",trim=end_frame=%1").arg(std::max(frames, 1));
+    return heldPictureFilters(plan) + QStringLiteral(",trim=end_frame=%1").arg(std::max(frames, 1));
 }
 
 QString heldWholePictureFilters(const HeldPicture& plan, double end) {
     QString filters = heldTicks(plan);
-    if (std::isfinite(end) && end > 0.0) filters += QStringLiteral(",trim=end=") + core::fixed(end, 6);
+    if (std::isfinite(end) && end > 0.0)
+        filters += QStringLiteral(",trim=end=") + core::fixed(end, 6);
     return filters;
 }
 

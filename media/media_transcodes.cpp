@@ -332,8 +332,7 @@ CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
     qCInfo(lcCFR).noquote() << QStringLiteral("[CFR] Encoding the master with %1: %2")
                                    .arg(libx264Description(profile), plan.reason);
     const QString partial = partialPathFor(output);
-    runIntoPlace(kMasterRun,
-                 cfrMasterEncodeArguments(sourcePath, partial, plan, profile), duration,
+    runIntoPlace(kMasterRun, cfrMasterEncodeArguments(sourcePath, partial, plan, profile), duration,
                  progress, token, partial, output);
     return made;
 }

@@ -642,18 +642,27 @@ QString makeConcatSlideshow(const QString& path, const QStringList& colours, dou
     }
     const QString listPath = path + QStringLiteral(".list.txt");
     QFile listFile(listPath);
-    if (!listFile.open(QIODevice::WriteOnly) || listFile.write((list.join('\n') + '\n').toUtf8()) < 0) {
+    if (!listFile.open(QIODevice::WriteOnly) ||
+        listFile.write((list.join('\n') + '\n').toUtf8()) < 0) {
         ADD_FAILURE() << "slide list not written: " << listPath.toStdString();
         return {};
     }
     listFile.close();
     QString error;
-    if (!runFFmpeg({"-y", "-hide_banner", "-loglevel", "error", "-f", "concat", "-i", listPath,
-                    "-f", "lavfi", "-i",
-                    QStringLiteral("sine=frequency=300:duration=%1").arg(num(soundSeconds)),
-                    "-fps_mode", "vfr", "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
-                    "yuv420p", "-c:a", "aac", path},
-                   &error)) {
+    if (!runFFmpeg(
+            {"-y",        "-hide_banner",
+             "-loglevel", "error",
+             "-f",        "concat",
+             "-i",        listPath,
+             "-f",        "lavfi",
+             "-i",        QStringLiteral("sine=frequency=300:duration=%1").arg(num(soundSeconds)),
+             "-fps_mode", "vfr",
+             "-c:v",      "libx264",
+             "-preset",   "ultrafast",
+             "-pix_fmt",  "yuv420p",
+             "-c:a",      "aac",
+             path},
+            &error)) {
         ADD_FAILURE() << "ffmpeg slideshow fixture failed: " << error.toStdString();
         return {};
     }
