@@ -627,7 +627,7 @@ const QStringList& gardenTalkSentences() {
 }
 
 QString makeConcatSlideshow(const QString& path, const QStringList& colours, double slideSeconds,
-                            double soundSeconds, int width, int height) {
+                            double soundSeconds, int width, int height, int pictureRate) {
     QStringList list;
     for (int i = 0; i < colours.size(); ++i) {
         const QString png = path + QStringLiteral(".slide%1.png").arg(i);
@@ -638,6 +638,7 @@ QString makeConcatSlideshow(const QString& path, const QStringList& colours, dou
             return {};
         }
         list << QStringLiteral("file '%1'").arg(QFileInfo(png).fileName());
+        if (pictureRate > 0) list << QStringLiteral("option framerate %1").arg(pictureRate);
         if (i + 1 < colours.size()) list << QStringLiteral("duration %1").arg(num(slideSeconds));
     }
     const QString listPath = path + QStringLiteral(".list.txt");
@@ -648,11 +649,14 @@ QString makeConcatSlideshow(const QString& path, const QStringList& colours, dou
         return {};
     }
     listFile.close();
+    // A list that sets its pictures' options is read only in the concat
+    // reader's unsafe mode; its names are plain file names beside it.
     QString error;
     if (!runFFmpeg(
             {"-y",        "-hide_banner",
              "-loglevel", "error",
              "-f",        "concat",
+             "-safe",     "0",
              "-i",        listPath,
              "-f",        "lavfi",
              "-i",        QStringLiteral("sine=frequency=300:duration=%1").arg(num(soundSeconds)),

@@ -144,8 +144,11 @@ QImage drawnFace(bool withFace = true);
 // makes a lecture: every slide but the last lasts `slideSeconds`, the last is
 // one short frame at the picture's end, under `soundSeconds` of tone (longer
 // than the picture: the last slide stays on screen to the end of the talk).
-// H.264 at a variable rate and AAC in an MP4.
+// H.264 at a variable rate and AAC in an MP4. With `pictureRate` the
+// pictures' times are on that rate's grid (a 60-fps slide tool: the last
+// slide one 0.017-s frame), else on the picture reader's own (0.04 s).
 QString makeConcatSlideshow(const QString& path, const QStringList& colours, double slideSeconds,
-                            double soundSeconds, int width = 320, int height = 180);
+                            double soundSeconds, int width = 320, int height = 180,
+                            int pictureRate = 0);
 
 }  // namespace vantorel::testing
