@@ -30,8 +30,9 @@
 //
 // ROAD: grab, preview, clip, outro, master, montage (all unless --only).
 //
-// The lecture (about 15 s to make) and the moving floor (some minutes) are
-// made once into ~/.cache/vantorel-bench and reused. Hardware encoding is
+// The lecture (about 15 s to make) and the moving floor (about 80 s on 15
+// cores, 1.3 GB) are made once into ~/.cache/vantorel-bench and reused; the
+// roads of both then take some seven minutes. Hardware encoding is
 // off, so that figures compare across machines.
 #include "bench/bench_clock.h"
 #include "bench/bench_media.h"
