@@ -882,4 +882,92 @@ TEST(ExportLengthRoads, ClipsPastTheirSoundAndRecordingsWithoutALengthAreSaved) 
     }
 }
 
+// A lecture as ffmpeg's concat of two pictures makes it: a red slide for a
+// minute, then a blue one that is a single short frame at the picture's end
+// (as a 60-fps slide tool times it, one 0.017-s frame at 60.02 s, between
+// two ticks of a 30-fps picture), under two minutes of talk. The import's
+// master lasts as long as the source and shows the blue slide for its second
+// minute, as the source does; a clip and a montage read from it or from the
+// source show it too.
+TEST(ExportLengthRoads, AConcatSlideshowsLastSlideStaysToTheEndOfTheTalk) {
+    QTemporaryDir dir;
+    const auto at = [&](const QString& name) { return dir.filePath(name); };
+    int made = 0;
+    const auto out = [&] { return at(QStringLiteral("slides-out-%1.mp4").arg(++made)); };
+    const auto clipOf = [&](const QString& source, double start, double end) {
+        render::ClipRenderRequest request = clipRequest(source, out(), start, end);
+        render::exportClip(request);
+        return request.outputPath;
+    };
+    const QColor red(255, 0, 0);
+    const QColor blue(0, 0, 255);
+    const struct {
+        const char* name;
+        double slideSeconds;
+        int pictureRate;  // 0: the picture reader's own times
+    } sources[] = {{"a 60-fps slide tool's times", 60.0 + 1.0 / 60.0, 60},
+                   {"the picture reader's own times", 60.0, 0}};
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.name);
+        const QString slides = fx::makeConcatSlideshow(
+            at(QStringLiteral("two-slides-%1.mp4").arg(++made)), {"red", "blue"},
+            source.slideSeconds, 120.0, 320, 180, source.pictureRate);
+        ASSERT_FALSE(slides.isEmpty());
+        ASSERT_LT(pictureSeconds(slides), 61.0);  // the blue slide is one short frame
+        std::optional<QString> master;
+        const auto masterOnce = [&] {
+            if (!master) master = media::makeCFRMaster(slides, fx::probeDuration(slides)).path;
+            return *master;
+        };
+        const struct {
+            const char* name;
+            std::function<QString()> road;
+            double picture;
+            double sound;
+            std::vector<std::pair<double, QColor>> colours;
+        } rows[] = {
+            {"the master",
+             masterOnce,
+             120.0,
+             120.0,
+             {{59.5, red}, {60.5, blue}, {105.0, blue}, {119.5, blue}}},
+            {"clip 100-110 s of the master",
+             [&] { return clipOf(masterOnce(), 100.0, 110.0); },
+             10.0,
+             10.0,
+             {{0.5, blue}, {9.5, blue}}},
+            {"clip 100-110 s of the source",
+             [&] { return clipOf(slides, 100.0, 110.0); },
+             10.0,
+             10.0,
+             {{0.5, blue}, {9.5, blue}}},
+            {"montage of the master from 100 s, then back to the first slide",
+             [&] {
+                 return montageOfStretches(masterOnce(), out(), {{100.0, 104.0}, {20.0, 23.0}});
+             },
+             7.0,
+             7.0,
+             {{1.0, blue}, {3.5, blue}, {5.5, red}}},
+        };
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.name);
+            try {
+                const QString saved = row.road();
+                ASSERT_TRUE(QFileInfo::exists(saved));
+                EXPECT_NEAR(pictureSeconds(saved), row.picture, 0.1);
+                EXPECT_NEAR(soundSeconds(saved), row.sound, 0.15);
+                for (const auto& [seconds, colour] : row.colours) {
+                    const QColor shown = colourAt(saved, seconds);
+                    EXPECT_TRUE(near(shown, colour))
+                        << "at " << seconds << " s: " << shown.name().toStdString() << " where "
+                        << colour.name().toStdString() << " was shown";
+                }
+            } catch (const FFmpegError& error) {
+                ADD_FAILURE() << error.userMessage().toStdString() << " — "
+                              << error.detail().toStdString();
+            }
+        }
+    }
+}
+
 }  // namespace vantorel::app

@@ -11,8 +11,9 @@
 // disk, a folder that cannot be written).
 //
 // With "--source FILE" (and optionally "--out DIR") a clip of FILE (its first
-// ten seconds, an off-centre crop of the picture as shown) is exported
-// through the service instead of the generated source. When FILE is stored
+// ten seconds, or the stretch "--start S --end E" gives in seconds of the
+// file; an off-centre crop of the picture as shown) is exported through the
+// service instead of the generated source. When FILE is stored
 // turned (a rotate tag or a display matrix, as phones record), the same clip
 // is also exported from a copy with the turn baked in, and a frame of each is
 // compared: it prints their mean difference and ends with exit code 1 when
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 using namespace vantorel;
 
@@ -54,21 +56,21 @@ exporting::ExportService benchService() {
     return exporting::ExportService(services);
 }
 
-// A request to export one clip of the first `seconds` of `source`, framed by
-// `crop`, into `folder`.
-exporting::BatchExportRequest oneClipRequest(const QString& source, double seconds,
-                                             const core::CropRect& crop, const QString& title,
-                                             const QString& folder) {
+// A request to export one clip of `source` from `start` to `end` seconds,
+// framed by `crop`, into `folder`; the project lasts `sourceSeconds`.
+exporting::BatchExportRequest oneClipRequest(const QString& source, double start, double end,
+                                             double sourceSeconds, const core::CropRect& crop,
+                                             const QString& title, const QString& folder) {
     core::Clip clip;
     clip.id = QUuid::createUuid();
     clip.title = title;
-    clip.startTime = 0.0;
-    clip.endTime = seconds;
+    clip.startTime = start;
+    clip.endTime = end;
     core::ClipReframeData framing;
     framing.primaryCrop = crop;
     clip.cropRectJSON = framing.toJsonText();
     exporting::BatchExportRequest request;
-    request.project = core::Project::create(title, source, seconds);
+    request.project = core::Project::create(title, source, sourceSeconds);
     clip.projectId = request.project.id;
     request.clips = {exporting::ExportClip::of(clip)};
     request.settings.outputFolder = folder;
@@ -76,11 +78,12 @@ exporting::BatchExportRequest oneClipRequest(const QString& source, double secon
     return request;
 }
 
-// Exports the first `seconds` of `source` with `crop` into `folder`; the
-// written video, or an empty text after printing the user's sentence.
-QString exportOneClip(const QString& source, double seconds, const core::CropRect& crop,
-                      const QString& title, const QString& folder) {
-    exporting::BatchExportRequest request = oneClipRequest(source, seconds, crop, title, folder);
+// Exports `source` from `start` to `end` seconds with `crop` into `folder`;
+// the written video, or an empty text after printing the user's sentence.
+QString exportOneClip(const QString& source, double start, double end, double sourceSeconds,
+                      const core::CropRect& crop, const QString& title, const QString& folder) {
+    exporting::BatchExportRequest request =
+        oneClipRequest(source, start, end, sourceSeconds, crop, title, folder);
     request.settings.sendNotification = false;
     request.settings.openFolderAfterExport = false;
     const exporting::ExportOutcome outcome = benchService().exportClips(request);
@@ -109,7 +112,15 @@ std::optional<double> meanDifference(const QImage& a, const QImage& b) {
     return sum / (3.0 * x.width() * x.height());
 }
 
-int exportSource(const QString& file, const QString& outFolder, const QTemporaryDir& dir) {
+// The stretch of the source to export: from `start` (0 unless given) to
+// `end` (ten seconds on unless given), within the source.
+struct Stretch {
+    std::optional<double> start;
+    std::optional<double> end;
+};
+
+int exportSource(const QString& file, const QString& outFolder, const Stretch& stretch,
+                 const QTemporaryDir& dir) {
     media::MediaInfo info;
     try {
         info = media::probeMedia(file);
@@ -121,19 +132,24 @@ int exportSource(const QString& file, const QString& outFolder, const QTemporary
     std::printf("source: %s, %.2f s, stored %dx%d, rotation %d, shown %dx%d\n",
                 qPrintable(QFileInfo(file).fileName()), info.duration, info.width, info.height,
                 info.rotation, shown.width, shown.height);
-    const double seconds = std::min(info.duration, kSourceClipSeconds);
+    const double start = std::max(stretch.start.value_or(0.0), 0.0);
+    const double end = std::min(stretch.end.value_or(start + kSourceClipSeconds), info.duration);
+    const double seconds = end - start;
     if (!info.hasVideo || seconds < 0.5) {
-        std::fprintf(stderr, "%s has no picture of at least 0.5 s to export\n", qPrintable(file));
+        std::fprintf(stderr, "%s has no picture of at least 0.5 s to export from %.2f s\n",
+                     qPrintable(file), start);
         return 1;
     }
     const QString folder = outFolder.isEmpty() ? dir.filePath("exports") : outFolder;
     QElapsedTimer timer;
     timer.start();
-    const QString exported = exportOneClip(file, seconds, kSourceCrop, "Source clip", folder);
+    const QString exported =
+        exportOneClip(file, start, end, info.duration, kSourceCrop, "Source clip", folder);
     if (exported.isEmpty()) return 1;
     const media::VideoSize made = media::probeVideoSize(exported);
-    std::printf("export service, %.1f s clip: %.2f s\nwrote %s (%dx%d)\n", seconds,
-                timer.elapsed() / 1000.0, qPrintable(exported), made.width, made.height);
+    std::printf("export service, %.1f s clip (%.2f-%.2f s): %.2f s\nwrote %s (%dx%d)\n", seconds,
+                start, end, timer.elapsed() / 1000.0, qPrintable(exported), made.width,
+                made.height);
     if (info.rotation % 360 == 0) {
         std::printf("the source is not stored turned: no baked copy to compare with\n");
         return 0;
@@ -143,7 +159,8 @@ int exportSource(const QString& file, const QString& outFolder, const QTemporary
     if (!bench::runFFmpeg({"-hide_banner", "-v", "error", "-y", "-i", file, "-c:v", "libx264",
                            "-crf", "12", "-preset", "veryfast", "-c:a", "copy", baked}))
         return 1;
-    const QString fromBaked = exportOneClip(baked, seconds, kSourceCrop, "Baked clip", folder);
+    const QString fromBaked =
+        exportOneClip(baked, start, end, info.duration, kSourceCrop, "Baked clip", folder);
     if (fromBaked.isEmpty()) return 1;
     std::printf("wrote %s from a copy with the rotation baked in\n", qPrintable(fromBaked));
     QImage a;
@@ -178,15 +195,33 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
     QGuiApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    const qsizetype outAt = arguments.indexOf(QStringLiteral("--out"));
-    const qsizetype sourceAt = arguments.indexOf(QStringLiteral("--source"));
-    if ((outAt >= 0 && outAt + 1 >= arguments.size()) ||
-        (sourceAt >= 0 && sourceAt + 1 >= arguments.size())) {
-        std::fprintf(stderr, "usage: export_bench [--out DIR] [--source FILE]\n");
+    const auto valueOf = [&](const char* option) -> std::optional<QString> {
+        const qsizetype at = arguments.indexOf(QLatin1String(option));
+        if (at < 0) return std::nullopt;
+        return at + 1 < arguments.size() ? arguments.at(at + 1) : QString();
+    };
+    const auto secondsOf = [&](const char* option, bool* bad) -> std::optional<double> {
+        const auto text = valueOf(option);
+        if (!text) return std::nullopt;
+        bool number = false;
+        const double value = text->toDouble(&number);
+        if (!number || !std::isfinite(value) || value < 0.0) *bad = true;
+        return value;
+    };
+    bool bad = false;
+    const auto out = valueOf("--out");
+    const auto sourceFile = valueOf("--source");
+    const Stretch stretch{secondsOf("--start", &bad), secondsOf("--end", &bad)};
+    if ((out && out->isEmpty()) || (sourceFile && sourceFile->isEmpty()) || bad ||
+        ((stretch.start || stretch.end) && !sourceFile) ||
+        (stretch.start && stretch.end && *stretch.end <= *stretch.start)) {
+        std::fprintf(stderr,
+                     "usage: export_bench [--out DIR] [--source FILE [--start S] [--end E]]\n"
+                     "  S and E in seconds of FILE, E after S\n");
         return 2;
     }
-    const QString outFolder = outAt >= 0 ? arguments.at(outAt + 1) : QString();
-    if (sourceAt >= 0) return exportSource(arguments.at(sourceAt + 1), outFolder, dir);
+    const QString outFolder = out.value_or(QString());
+    if (sourceFile) return exportSource(*sourceFile, outFolder, stretch, dir);
 
     const QString source = dir.filePath("source.mp4");
     if (!bench::makeSource(source, kSeconds)) return 1;
@@ -201,7 +236,7 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
 
     exporting::BatchExportRequest request =
-        oneClipRequest(source, kSeconds, crop, QStringLiteral("Bench clip"),
+        oneClipRequest(source, 0.0, kSeconds, kSeconds, crop, QStringLiteral("Bench clip"),
                        outFolder.isEmpty() ? dir.filePath("exports") : outFolder);
     request.captionsByClip.insert(request.clips.front().id, bench::minuteOfCaptionLines());
     request.settings.exportSRT = true;

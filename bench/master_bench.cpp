@@ -188,8 +188,10 @@ std::optional<std::vector<Row>> benchSource(const QString& name, const QString& 
         QElapsedTimer clock;
         clock.start();
         const double cpuBefore = bench::cpuSeconds();
+        media::CFRMasterPlan plan = media::planCFRMaster(source);
+        plan.targetRate = 30;
         if (!ffmpeg(QStringLiteral("Encoding the master"),
-                    media::cfrMasterEncodeArguments(source, master, 30, profile)))
+                    media::cfrMasterEncodeArguments(source, master, plan, profile)))
             return std::nullopt;
         Row row;
         row.preset = preset;

@@ -13,6 +13,7 @@
 // gives another) is stopped and said to be.
 #include "bench/bench_clock.h"
 #include "bench/bench_media.h"
+#include "bench/tree_memory.h"
 #include "core/database_service.h"
 #include "core/project.h"
 #include "core/scored_moment.h"
@@ -45,137 +46,6 @@
 using namespace vantorel;
 
 namespace {
-
-// The text of a file under /proc; empty when the process has gone.
-std::string procText(int pid, const char* file) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/" + file;
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-        std::fclose(f);
-    }
-    return text;
-}
-
-// A field of /proc/<pid>/status in kB ("VmRSS", "VmHWM"); 0 when unreadable.
-long statusKilobytes(int pid, const char* field) {
-    const std::string text = procText(pid, "status");
-    const std::string key = "\n" + std::string(field) + ":";
-    const size_t at = text.find(key);
-    return at == std::string::npos ? 0 : std::atol(text.c_str() + at + key.size());
-}
-
-int parentOf(int pid) {
-    const std::string text = procText(pid, "stat");
-    // The name may hold spaces and brackets: the fields after it follow the last ')'.
-    const size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    char state = 0;
-    int parent = 0;
-    return std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 ? parent : 0;
-}
-
-// The peak resident memory of this process and every process under it, read
-// from /proc every 20 ms while it lives: the largest sum of their resident
-// sets seen at once, and the largest high-water mark a child reached (which
-// the kernel keeps, so a peak between two readings is not missed).
-class TreeMemory {
-public:
-    // `ceilingMegabytes`: past it, overCeiling() says so (0: no ceiling).
-    explicit TreeMemory(double ceilingMegabytes = 0.0) : ceiling_(long(ceilingMegabytes * 1024.0)) {
-        thread_ = std::thread([this] {
-            while (!stop_) {
-                sample();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-    }
-    ~TreeMemory() { finish(); }
-    void finish() {
-        if (thread_.joinable()) {
-            stop_ = true;
-            thread_.join();
-        }
-    }
-    double wholeTreeMegabytes() const { return peakSum_ / 1024.0; }
-    double largestChildMegabytes() const { return peakChild_ / 1024.0; }
-    bool overCeiling() const { return over_; }
-
-private:
-    void sample() {
-        const int self = int(getpid());
-        std::map<int, int> parents;
-        for (const QString& name : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            bool number = false;
-            const int pid = name.toInt(&number);
-            if (number && pid != self) parents[pid] = parentOf(pid);
-        }
-        long sum = statusKilobytes(self, "VmRSS");
-        for (const auto& [pid, parent] : parents) {
-            int up = parent;
-            for (int depth = 0; up > 1 && up != self && depth < 16; ++depth) {
-                const auto it = parents.find(up);
-                up = it == parents.end() ? 0 : it->second;
-            }
-            if (up != self) continue;
-            sum += statusKilobytes(pid, "VmRSS");
-            peakChild_ = std::max(peakChild_, statusKilobytes(pid, "VmHWM"));
-        }
-        peakSum_ = std::max(peakSum_, sum);
-        if (ceiling_ > 0 && sum > ceiling_) over_ = true;
-    }
-
-    const long ceiling_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> over_{false};
-    long peakSum_ = 0;
-    long peakChild_ = 0;
-    std::thread thread_;
-};
-
-// A talk of `minutes` minutes at 1920x1080 and 30 fps with a beeping tone,
-// made once into the cache folder.
-QString cachedTalk(int minutes) {
-    const QString folder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + "/vantorel-bench";
-    const QString path = folder + QStringLiteral("/talk-%1min-1080p.mp4").arg(minutes);
-    if (QFileInfo::exists(path)) return path;
-    QDir().mkpath(folder);
-    const QString partial = folder + QStringLiteral("/talk-%1min-1080p.partial.mp4").arg(minutes);
-    std::printf("making the %d-minute 1080p talk in %s (once)...\n", minutes, qPrintable(folder));
-    std::fflush(stdout);
-    const QString seconds = QString::number(minutes * 60);
-    if (!bench::runFFmpeg({"-y",
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "testsrc2=size=1920x1080:rate=30:duration=" + seconds,
-                           "-f",
-                           "lavfi",
-                           "-i",
-                           "sine=frequency=220:beep_factor=4:duration=" + seconds,
-                           "-c:v",
-                           "libx264",
-                           "-preset",
-                           "superfast",
-                           "-crf",
-                           "23",
-                           "-g",
-                           "300",
-                           "-pix_fmt",
-                           "yuv420p",
-                           "-c:a",
-                           "aac",
-                           "-b:a",
-                           "128k",
-                           "-shortest",
-                           partial}) ||
-        !QFile::rename(partial, path))
-        return {};
-    return path;
-}
 
 // Scored moments of 12 s every 15 s, scored as an analysis might: the best
 // near the end, the next best near the start, the rest between.
@@ -241,7 +111,7 @@ void sheetMontage(montage::MontageMode mode, const core::Project& project,
     std::fflush(stdout);
     QElapsedTimer timer;
     timer.start();
-    TreeMemory memory(ceilingMegabytes);
+    bench::TreeMemory memory(ceilingMegabytes);
     session.exportMasterEdit();
     bool stopped = false;
     const bool ended = waitFor(
@@ -353,7 +223,7 @@ int main(int argc, char** argv) {
         else
             talk = QFileInfo(QString::fromLocal8Bit(argument)).absoluteFilePath();
     }
-    if (talk.isEmpty()) talk = cachedTalk(10);
+    if (talk.isEmpty()) talk = bench::cachedTalk(10);
     if (talk.isEmpty() || !QFileInfo::exists(talk)) {
         std::fprintf(stderr, "no talk to make montages of\n");
         return 1;

@@ -34,6 +34,8 @@ struct ScratchPicture {
 // The filters that pick the frame on show at the seek point as every export
 // reads it: a slide shown since long before the seek, the last frame of a
 // picture that ended before its sound. No hold when the file cannot be probed.
+// The graph itself ends after that one frame: however long the slide stays
+// on screen past the seek, no more of it is made.
 QString shownFrameFilters(const QString& videoPath) {
     HeldPicture held;
     try {
@@ -42,7 +44,7 @@ QString shownFrameFilters(const QString& videoPath) {
         held = {};
     }
     held.rate = 30.0;
-    return heldPictureFilters(held);
+    return heldFramesFilters(held, 1);
 }
 
 // One picture written by `run` to a scratch file, read back with `format`;

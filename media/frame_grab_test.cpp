@@ -108,3 +108,35 @@ TEST(FrameGrab, AStillGivesItsPictureAtAnyTime) {
         }
     }
 }
+
+// A lecture's slides as ffmpeg's concat joins them: two slides of a minute
+// and a last one that is one short frame at the picture's end, under half a
+// minute more of talk. A thumbnail or a preview anywhere inside a slide is
+// that slide, up to the last moment before the next one; past the picture's
+// end, the last slide.
+TEST(FrameGrab, AGrabInsideALongHeldSlideIsThatSlide) {
+    QTemporaryDir dir;
+    const QString slides = fx::makeConcatSlideshow(dir.filePath("slides.mp4"),
+                                                   {"#d02020", "#2020d0", "#20a020"}, 60.0, 150.0);
+    ASSERT_FALSE(slides.isEmpty());
+    const QColor red(0xd0, 0x20, 0x20);
+    const QColor blue(0x20, 0x20, 0xd0);
+    const QColor green(0x20, 0xa0, 0x20);
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+               std::abs(a.blue() - b.blue()) < 40;
+    };
+    const struct {
+        double seconds;
+        QColor shown;
+    } cases[] = {{0.5, red},   {30.0, red},   {59.9, red},    {60.1, blue},
+                 {90.0, blue}, {119.9, blue}, {120.5, green}, {145.0, green}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const QColor thumbnail = centre(extractThumbnailFrame(slides, c.seconds));
+        EXPECT_TRUE(near(thumbnail, c.shown)) << thumbnail.name().toStdString();
+        const QImage preview = extractPreviewFrame(slides, c.seconds, 90);
+        EXPECT_EQ(preview.size(), QSize(160, 90));
+        EXPECT_TRUE(near(centre(preview), c.shown)) << centre(preview).name().toStdString();
+    }
+}

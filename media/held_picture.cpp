@@ -24,6 +24,20 @@ constexpr double kNoSeek = 0.0005;
 // The export's length check allows its sound as much again.
 constexpr double kSoundPadding = 0.25;
 
+// Each tick takes the frame that starts within it, else the one still on
+// show: a moving picture keeps the frames an exact seek would begin with, a
+// slide or a pause fills every tick until the next frame. The last frame is
+// held for the plan's hold.
+QString heldTicks(const HeldPicture& plan) {
+    QString filters =
+        QStringLiteral("fps=") + pictureRateText(plan.rate) + QStringLiteral(":round=down");
+    if (plan.holdSeconds > 0.0) {
+        filters += QStringLiteral(",tpad=stop_mode=clone:stop_duration=") +
+                   core::fixed(plan.holdSeconds, 6);
+    }
+    return filters;
+}
+
 }  // namespace
 
 double heldSourceEnd(const MediaInfo& info) {
@@ -58,16 +72,7 @@ QStringList heldPictureSeek(double start) {
 }
 
 QString heldPictureFilters(const HeldPicture& plan) {
-    // Each tick takes the frame that starts within it, else the one still
-    // on show: a moving picture keeps the frames an exact seek would begin
-    // with, a slide or a pause fills every tick until the next frame.
-    QString filters =
-        QStringLiteral("fps=") + pictureRateText(plan.rate) + QStringLiteral(":round=down");
-    if (plan.holdSeconds > 0.0) {
-        filters += QStringLiteral(",tpad=stop_mode=clone:stop_duration=") +
-                   core::fixed(plan.holdSeconds, 6);
-    }
-    return filters + QStringLiteral(",trim=start=0,setpts=PTS-STARTPTS");
+    return heldTicks(plan) + QStringLiteral(",trim=start=0,setpts=PTS-STARTPTS");
 }
 
 QString seekedSoundFilters() {
@@ -82,6 +87,17 @@ QString pictureRateText(double rate) {
     if (std::abs(rate - ntsc * 1000.0 / 1001.0) < 1e-4)
         return QStringLiteral("%1/1001").arg(static_cast<qint64>(ntsc) * 1000);
     return core::shortest(rate);
+}
+
+QString heldFramesFilters(const HeldPicture& plan, int frames) {
+    return heldPictureFilters(plan) + QStringLiteral(",trim=end_frame=%1").arg(std::max(frames, 1));
+}
+
+QString heldWholePictureFilters(const HeldPicture& plan, double end) {
+    QString filters = heldTicks(plan);
+    if (std::isfinite(end) && end > 0.0)
+        filters += QStringLiteral(",trim=end=") + core::fixed(end, 6);
+    return filters;
 }
 
 }  // namespace vantorel::media

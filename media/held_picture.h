@@ -71,4 +71,22 @@ QString seekedSoundFilters();
 // the NTSC rates, else the shortest decimal.
 QString pictureRateText(double rate);
 
+// heldPictureFilters() ended after the first `frames` frames (at least one):
+// "…,setpts=PTS-STARTPTS,trim=end_frame=N". A read that keeps a few frames
+// (a frame grab) ends its graph here, not only through an output option
+// (-frames:v): past a one-frame output, the rate filter would still fill
+// every tick up to the next frame of the source, each tick converted on to
+// the output's pixels and kept until the run ends, some 3 MB a tick of a
+// 1080p slide, gigabytes inside a slide shown for minutes.
+QString heldFramesFilters(const HeldPicture& plan, int frames);
+
+// The filters that make a whole source's picture, read from its start
+// without a seek, into one at the plan's rate that lasts as long as the
+// source: each frame shown until the next one's own time, the last held for
+// the plan's hold, the whole ended at `end` seconds (the source's end,
+// heldSourceEnd(); 0 or less: no end of its own):
+// "fps=R:round=down[,tpad=stop_mode=clone:stop_duration=H][,trim=end=E]".
+// The frames keep their own times, as the sound copied beside them does.
+QString heldWholePictureFilters(const HeldPicture& plan, double end);
+
 }  // namespace vantorel::media

@@ -59,6 +59,30 @@ TEST(HeldPicture, FfmpegIsHandedTheSeekThatKeepsTheShownFrame) {
               "fps=24000/1001:round=down,tpad=stop_mode=clone:stop_duration=4.800000,trim=start=0,"
               "setpts=PTS-STARTPTS");
     EXPECT_EQ(seekedSoundFilters(), "atrim=start=0,asetpts=PTS-STARTPTS");
+    // A read of a few frames ends its graph after them; a whole picture ends
+    // where the source does, its frames keeping their own times.
+    const struct {
+        const char* name;
+        QString filters;
+        const char* text;
+    } ended[] = {
+        {"one frame", heldFramesFilters({30.0, 0.0}, 1),
+         "fps=30:round=down,trim=start=0,setpts=PTS-STARTPTS,trim=end_frame=1"},
+        {"one frame of a held picture", heldFramesFilters({30.0, 59.96}, 1),
+         "fps=30:round=down,tpad=stop_mode=clone:stop_duration=59.960000,trim=start=0,"
+         "setpts=PTS-STARTPTS,trim=end_frame=1"},
+        {"twelve frames", heldFramesFilters({25.0, 0.0}, 12),
+         "fps=25:round=down,trim=start=0,setpts=PTS-STARTPTS,trim=end_frame=12"},
+        {"no frames asked: one", heldFramesFilters({30.0, 0.0}, 0),
+         "fps=30:round=down,trim=start=0,setpts=PTS-STARTPTS,trim=end_frame=1"},
+        {"a whole picture held to the source's end", heldWholePictureFilters({30.0, 59.96}, 120.0),
+         "fps=30:round=down,tpad=stop_mode=clone:stop_duration=59.960000,trim=end=120.000000"},
+        {"a whole picture as long as its source", heldWholePictureFilters({60.0, 0.0}, 12.5),
+         "fps=60:round=down,trim=end=12.500000"},
+        {"a whole picture of unknown length", heldWholePictureFilters({30.0, 0.0}, 0.0),
+         "fps=30:round=down"},
+    };
+    for (const auto& e : ended) EXPECT_EQ(e.filters, e.text) << e.name;
     const struct {
         double rate;
         const char* text;

@@ -5,6 +5,7 @@
 #include "core/number_format.h"
 #include "media/ffmpeg_arguments.h"
 #include "media/ffmpeg_error.h"
+#include "media/held_picture.h"
 #include "media/media_logging.h"
 #include "media/media_probes.h"
 #include "media/mp4_sample_table.h"
@@ -200,19 +201,26 @@ bool videoIsMasterReady(const VideoPacketTiming& timing, int targetRate, QString
 }
 
 QStringList cfrMasterEncodeArguments(const QString& sourcePath, const QString& outputPath,
-                                     int targetRate, const EncoderProfile& profile) {
+                                     const CFRMasterPlan& plan, const EncoderProfile& profile) {
     QStringList args = profile.deviceArguments;
     args << "-i" << sourcePath << pictureAndSoundMaps() << profile.codecArguments;
-    // The frames onto the rate by their own times (fps), each shown until the
-    // next one's: a slide lasts as long as the source shows it and the master
-    // as long as the source, where the muxer's own duplication goes by the
-    // frames' stated durations (a slideshow of three frames came out half as
-    // long again as its source).
-    QString filters = QStringLiteral("fps=%1").arg(targetRate);
+    // The frames onto the rate by their own times (the held-picture rule
+    // every export reads a source by), each shown until the next one's: a
+    // slide lasts as long as the source shows it and the master as long as
+    // the source, where the muxer's own duplication goes by the frames'
+    // stated durations (a slideshow of three frames came out half as long
+    // again as its source). The last frame is held to the source's end and
+    // the picture ends there: a last slide that is one short frame at the
+    // picture's end, under minutes more of talk, would else be dropped by
+    // the rate and the master end on the slide before it.
+    HeldPicture held;
+    held.rate = plan.targetRate;
+    held.holdSeconds = plan.holdSeconds;
+    QString filters = heldWholePictureFilters(held, plan.sourceEnd);
     if (!profile.uploadFilter.isEmpty()) filters += ',' + profile.uploadFilter;
     args << "-vf" << filters << "-fps_mode"
          << "cfr"
-         << "-r" << QString::number(targetRate) << "-c:a"
+         << "-r" << QString::number(plan.targetRate) << "-c:a"
          << "copy"
          << "-movflags"
          << "+faststart"
@@ -285,6 +293,19 @@ CFRMasterPlan planCFRMaster(const QString& sourcePath, const core::CancellationT
         plan.reason =
             QStringLiteral("its frame timing could not be read (%1)").arg(error.userMessage());
     }
+    if (plan.route == MasterRoute::encodeVideo) {
+        try {
+            const MediaInfo info = probeMedia(sourcePath, token);
+            const HeldPicture held = planHeldPicture(info, 0.0, plan.targetRate);
+            plan.sourceEnd = heldSourceEnd(info);
+            plan.holdSeconds = held.holdSeconds;
+        } catch (const FFmpegError& error) {
+            qCWarning(lcCFR).noquote()
+                << "[CFR] The source's length could not be read; its master ends where its "
+                   "picture does: " +
+                       error.userMessage();
+        }
+    }
     return plan;
 }
 
@@ -311,8 +332,7 @@ CFRMasterResult makeCFRMaster(const QString& sourcePath, double durationSeconds,
     qCInfo(lcCFR).noquote() << QStringLiteral("[CFR] Encoding the master with %1: %2")
                                    .arg(libx264Description(profile), plan.reason);
     const QString partial = partialPathFor(output);
-    runIntoPlace(kMasterRun,
-                 cfrMasterEncodeArguments(sourcePath, partial, plan.targetRate, profile), duration,
+    runIntoPlace(kMasterRun, cfrMasterEncodeArguments(sourcePath, partial, plan, profile), duration,
                  progress, token, partial, output);
     return made;
 }

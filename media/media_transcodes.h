@@ -51,10 +51,13 @@ enum class MasterRoute { copyVideo, encodeVideo };
 // second as its packets' presentation times say. `reason` tells why not.
 bool videoIsMasterReady(const VideoPacketTiming& timing, int targetRate, QString* reason = nullptr);
 
-// The ffmpeg arguments of a master encoded with `profile` at `targetRate`
-// (frames duplicated or dropped onto the rate, sound copied).
+struct CFRMasterPlan;
+
+// The ffmpeg arguments of a master encoded with `profile` at the plan's rate
+// (each frame shown until the next one's time, the last held to the source's
+// end as the plan says, sound copied).
 QStringList cfrMasterEncodeArguments(const QString& sourcePath, const QString& outputPath,
-                                     int targetRate, const EncoderProfile& profile);
+                                     const CFRMasterPlan& plan, const EncoderProfile& profile);
 // The ffmpeg arguments of a master whose video and sound are copied. With
 // room kept for it the index is written at the front of the file in the one
 // pass; without, it is moved there afterwards by a second pass over the file.
@@ -89,13 +92,21 @@ struct CFRMasterPlan {
     // else: what a copy would write. Its master is then the file itself under
     // a second name (a hard link), where the drive allows one.
     bool linkable = false;
+    // For an encode: where the source lasts (heldSourceEnd(), 0 when it could
+    // not be read) and how long its last frame is held past the picture's
+    // end to get there (a last slide that is one short frame at the end of
+    // the picture, under the rest of the talk).
+    double sourceEnd = 0.0;
+    double holdSeconds = 0.0;
 };
 
 // Reads the source's nominal rate and packet timing (from an MP4's index when
 // it has one) and chooses the road: a source whose video already is a
 // constant 30 or 60 fps H.264 stream at the target rate is copied (linked
-// when the file holds nothing else), every other one encoded. Never fails on
-// an unreadable source (it is encoded then); throws core::CancelledError.
+// when the file holds nothing else), every other one encoded; for an encode
+// it reads where the source lasts too. Never fails on an unreadable source
+// (it is encoded then, ending where its picture does); throws
+// core::CancelledError.
 CFRMasterPlan planCFRMaster(const QString& sourcePath,
                             const core::CancellationToken& token = core::CancellationToken::none());
 

@@ -672,4 +672,51 @@ const QStringList& gardenTalkSentences() {
     return sentences;
 }
 
+QString makeConcatSlideshow(const QString& path, const QStringList& colours, double slideSeconds,
+                            double soundSeconds, int width, int height, int pictureRate) {
+    QStringList list;
+    for (int i = 0; i < colours.size(); ++i) {
+        const QString png = path + QStringLiteral(".slide%1.png").arg(i);
+        QImage slide(width, height, QImage::Format_RGB32);
+        slide.fill(QColor(colours[i]));
+        if (!slide.save(png)) {
+            ADD_FAILURE() << "slide not written: " << png.toStdString();
+            return {};
+        }
+        list << QStringLiteral("file '%1'").arg(QFileInfo(png).fileName());
+        if (pictureRate > 0) list << QStringLiteral("option framerate %1").arg(pictureRate);
+        if (i + 1 < colours.size()) list << QStringLiteral("duration %1").arg(num(slideSeconds));
+    }
+    const QString listPath = path + QStringLiteral(".list.txt");
+    QFile listFile(listPath);
+    if (!listFile.open(QIODevice::WriteOnly) ||
+        listFile.write((list.join('\n') + '\n').toUtf8()) < 0) {
+        ADD_FAILURE() << "slide list not written: " << listPath.toStdString();
+        return {};
+    }
+    listFile.close();
+    // A list that sets its pictures' options is read only in the concat
+    // reader's unsafe mode; its names are plain file names beside it.
+    QString error;
+    if (!runFFmpeg(
+            {"-y",        "-hide_banner",
+             "-loglevel", "error",
+             "-f",        "concat",
+             "-safe",     "0",
+             "-i",        listPath,
+             "-f",        "lavfi",
+             "-i",        QStringLiteral("sine=frequency=300:duration=%1").arg(num(soundSeconds)),
+             "-fps_mode", "vfr",
+             "-c:v",      "libx264",
+             "-preset",   "ultrafast",
+             "-pix_fmt",  "yuv420p",
+             "-c:a",      "aac",
+             path},
+            &error)) {
+        ADD_FAILURE() << "ffmpeg slideshow fixture failed: " << error.toStdString();
+        return {};
+    }
+    return path;
+}
+
 }  // namespace vantorel::testing

@@ -147,4 +147,15 @@ QStringList frameChecksums(const QString& path);
 // the frontal-face cascade finds; with withFace false, the same wall alone.
 QImage drawnFace(bool withFace = true);
 
+// Slides of solid `colours` joined as ffmpeg's concat of one picture each
+// makes a lecture: every slide but the last lasts `slideSeconds`, the last is
+// one short frame at the picture's end, under `soundSeconds` of tone (longer
+// than the picture: the last slide stays on screen to the end of the talk).
+// H.264 at a variable rate and AAC in an MP4. With `pictureRate` the
+// pictures' times are on that rate's grid (a 60-fps slide tool: the last
+// slide one 0.017-s frame), else on the picture reader's own (0.04 s).
+QString makeConcatSlideshow(const QString& path, const QStringList& colours, double slideSeconds,
+                            double soundSeconds, int width = 320, int height = 180,
+                            int pictureRate = 0);
+
 }  // namespace vantorel::testing
