@@ -157,23 +157,29 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
                                  const EncoderProfile& profile) {
     QStringList& chains = graph.chains;
     QString& label = graph.videoLabel;
-    // Input 0's picture and sound, read from the seek point by the one rule
-    // every export reads a source with.
+    // The source's picture and sound, read from the seek point by the one
+    // rule every export reads a source with. The sound comes through an
+    // input of its own on the same file, seeked alike, as a montage reads
+    // it: from one input, a picture held for long leaves its ticks waiting
+    // on the sound's packets up to the source's next frame, and a still's
+    // export takes a third more memory than a moving picture's.
+    const bool soundApart = g.hasAudio && !g.sound.silent;
     chains.replaceInStrings(QStringLiteral("[0:v]"), QStringLiteral("[vsrc]"));
     QStringList read{QStringLiteral("[0:v]") + media::heldPictureFilters(g.picture) +
                      QStringLiteral("[vsrc]")};
     if (g.hasAudio) {
         chains.replaceInStrings(media::soundTrackInput(), QStringLiteral("[asrc]"));
-        read << media::soundReadFilters(g.sound) + QStringLiteral("[asrc]");
+        read << media::soundReadFilters(g.sound, soundApart ? 1 : 0) + QStringLiteral("[asrc]");
     }
     chains = read + chains;
     const int n = static_cast<int>(o.backdrops.size());
+    const int firstOverlayInput = soundApart ? 2 : 1;
 
-    // Caption backdrops: inputs 1...n.
+    // Caption backdrops: the inputs after the source's.
     for (int i = 0; i < n; ++i) {
         const auto& e = o.backdrops[static_cast<size_t>(i)];
         chains << QStringLiteral("[%1:v]scale=%2:%3:flags=lanczos,format=rgba[bds%4]")
-                      .arg(i + 1)
+                      .arg(i + firstOverlayInput)
                       .arg(e.width)
                       .arg(e.height)
                       .arg(i);
@@ -185,7 +191,7 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
                       .arg(enableBetween(e.startTime, e.endTime));
         label = QStringLiteral("[bd%1]").arg(i);
     }
-    int nextInput = n + 1;
+    int nextInput = n + firstOverlayInput;
     const int hookInput = o.hookCardPath ? nextInput++ : -1;
 
     if (o.assPath) {
@@ -286,8 +292,10 @@ RenderCommand buildRenderCommand(const ClipRenderRequest& request, const RenderG
     QStringList& a = command.arguments;
     a << "-hide_banner"
       << "-y" << profile.deviceArguments;
-    if (request.startTime > 0.01) a << media::heldPictureSeek(request.startTime);
-    a << "-i" << request.sourcePath;
+    const QStringList seek =
+        request.startTime > 0.01 ? media::heldPictureSeek(request.startTime) : QStringList{};
+    a << seek << "-i" << request.sourcePath;
+    if (soundApart) a << seek << "-i" << request.sourcePath;
     a << "-t" << formatFFmpegTimestamp(range) << "-avoid_negative_ts"
       << "make_zero";
     for (const auto& e : o.backdrops) a << "-i" << e.imagePath;

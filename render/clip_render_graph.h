@@ -36,7 +36,7 @@ struct RenderGeometry {
     // that takes input 0's picture takes it through this plan, and input 0
     // is seeked so as to keep the frame on show at the clip's start.
     media::HeldPicture picture;
-    // How input 0's sound is read from the same seek point (media/sound_read.h).
+    // How the source's sound is read from the same seek point (media/sound_read.h).
     media::SoundRead sound;
 };
 

@@ -90,13 +90,18 @@ TEST(ClipRenderGraph, SingleCropWorkedExample) {
         "00:00:12.500",
         "-i",
         "/media/source.mp4",
+        "-noaccurate_seek",
+        "-ss",
+        "00:00:12.500",
+        "-i",
+        "/media/source.mp4",
         "-t",
         "00:00:30.000",
         "-avoid_negative_ts",
         "make_zero",
         "-filter_complex",
         "[0:v]fps=30:round=down,trim=start=0,setpts=PTS-STARTPTS[vsrc];"
-        "[0:a]atrim=start=0,asetpts=PTS-STARTPTS[asrc];"
+        "[1:a]atrim=start=0,asetpts=PTS-STARTPTS[asrc];"
         "[vsrc]trim=duration=30.000000,setpts=PTS-STARTPTS,crop=607:1080:576:0,scale=1080:1920:"
         "flags=lanczos[vid];[vid]format=yuv420p[outv];[asrc]atrim=duration=30.000000,asetpts="
         "PTS-STARTPTS[aout]",
@@ -202,7 +207,13 @@ TEST(ClipRenderGraph, EveryLayoutReadsTheSourceThroughTheHeldPicture) {
         for (int i = 0; i + 1 < args.size(); ++i) {
             if (args[i] == "-i") inputs << args[i + 1];
         }
-        EXPECT_EQ(inputs, (QStringList{"/media/source.mp4", "/t/logo.png"}));
+        // The sound is read through an input of its own on the source,
+        // seeked alike; the overlays come after it.
+        const QStringList sourceInputs = c.sound
+                                             ? QStringList{"/media/source.mp4", "/media/source.mp4"}
+                                             : QStringList{"/media/source.mp4"};
+        EXPECT_EQ(inputs, sourceInputs + QStringList{"/t/logo.png"});
+        EXPECT_EQ(args.count("-noaccurate_seek"), c.sound ? 2 : 1);
         EXPECT_EQ(args.mid(args.indexOf("-noaccurate_seek"), 4),
                   (QStringList{"-noaccurate_seek", "-ss", "00:00:12.500", "-i"}));
         EXPECT_FALSE(args.contains("-accurate_seek"));
@@ -213,8 +224,11 @@ TEST(ClipRenderGraph, EveryLayoutReadsTheSourceThroughTheHeldPicture) {
             << graph.toStdString();
         EXPECT_EQ(graph.count("[0:v]"), 1);
         EXPECT_EQ(graph.count("[vsrc]"), 2);
-        EXPECT_EQ(graph.count("[0:a]"), c.sound ? 1 : 0);
-        EXPECT_EQ(graph.contains("[0:a]atrim=start=0,asetpts=PTS-STARTPTS[asrc];"), c.sound);
+        EXPECT_EQ(graph.count("[0:a]"), 0);
+        EXPECT_EQ(graph.count("[1:a]"), c.sound ? 1 : 0);
+        EXPECT_EQ(graph.contains("[1:a]atrim=start=0,asetpts=PTS-STARTPTS[asrc];"), c.sound);
+        EXPECT_TRUE(graph.contains(QStringLiteral("[%1:v]scale=").arg(c.sound ? 2 : 1)))
+            << graph.toStdString();
         EXPECT_EQ(graph.count("[asrc]"), c.sound ? 2 : 0);
         EXPECT_EQ(command.loggedGraph.count("[0:v]"), 1);
     }
