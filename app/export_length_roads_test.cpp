@@ -559,6 +559,13 @@ TEST(ExportLengthRoads, WholeExportsAreSavedAndBrokenOnesRefused) {
          5.5,
          5.5,
          {{0.5, red}, {1.9, red}, {3.2, red}, {3.8, blue}, {5.2, blue}}},
+        // Wholly past the sound, the preview's sound is silence as long as
+        // its picture, which keeps its last frame.
+        {"cut preview of a Matroska source past its sound's end",
+         [&] {
+             return cutPreviewOf(soundStopsMkv, 5.0, {{0.0, 1.5}, {2.5, 5.0}});
+         },
+         std::nullopt, 4.0, 4.0},
         {"frame grab of two slides at 61 s, Matroska",
          [&] { return grabOf(slides2Mkv, 61.0); },
          std::nullopt,
@@ -704,32 +711,6 @@ TEST(ExportLengthRoads, WholeExportsAreSavedAndBrokenOnesRefused) {
     }
 }
 
-namespace {
-
-// `pictureSeconds` of testsrc2 at 320x240 over `soundSeconds` of tone (none
-// when 0), in the container the suffix names (WebM: VP8 and Opus; else H.264
-// and AAC); `more` are ffmpeg's output arguments before the path ("-live 1":
-// as a browser's recorder writes it, with no index and no stated length).
-QString recording(const QString& path, double pictureSeconds, double soundSeconds,
-                  const QStringList& more = {}) {
-    const bool webm = path.endsWith(".webm");
-    QStringList args{
-        "-y", "-f", "lavfi", "-i",
-        QStringLiteral("testsrc2=size=320x240:rate=30:duration=%1").arg(pictureSeconds)};
-    if (soundSeconds > 0)
-        args << "-f"
-             << "lavfi"
-             << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(soundSeconds);
-    args << "-c:v" << (webm ? "libvpx" : "libx264") << (webm ? "-deadline" : "-preset")
-         << (webm ? "realtime" : "ultrafast") << "-pix_fmt"
-         << "yuv420p";
-    if (soundSeconds > 0) args << "-c:a" << (webm ? "libopus" : "aac");
-    args << more << path;
-    return fx::runFFmpeg(args) ? path : QString();
-}
-
-}  // namespace
-
 // Clips that lie wholly past the end of their source's sound, in Matroska and
 // WebM as in MP4, and recordings as a browser writes them (no index, no
 // stated length), on every road: the clip, its cut plan, a montage, the brand
@@ -743,19 +724,19 @@ TEST(ExportLengthRoads, ClipsPastTheirSoundAndRecordingsWithoutALengthAreSaved) 
     const QStringList live{"-live", "1"};
 
     // Sound that stops half-way through the picture.
-    const QString pastMkv = recording(at("past.mkv"), 12.0, 6.0);
-    const QString pastWebm = recording(at("past.webm"), 12.0, 6.0);
-    const QString pastMp4 = recording(at("past.mp4"), 12.0, 6.0);
-    const QString past20Mkv = recording(at("past20.mkv"), 20.0, 10.0);
-    const QString past20Webm = recording(at("past20.webm"), 20.0, 10.0);
-    const QString intro = recording(at("intro.mp4"), 1.0, 1.0);
+    const QString pastMkv = fx::makeRecording(at("past.mkv"), 12.0, 6.0);
+    const QString pastWebm = fx::makeRecording(at("past.webm"), 12.0, 6.0);
+    const QString pastMp4 = fx::makeRecording(at("past.mp4"), 12.0, 6.0);
+    const QString past20Mkv = fx::makeRecording(at("past20.mkv"), 20.0, 10.0);
+    const QString past20Webm = fx::makeRecording(at("past20.webm"), 20.0, 10.0);
+    const QString intro = fx::makeRecording(at("intro.mp4"), 1.0, 1.0);
     // As a browser's recorder writes them.
-    const QString recorded = recording(at("recorded.webm"), 8.0, 8.0, live);
-    const QString recordedPast = recording(at("recorded-past.webm"), 12.0, 6.0, live);
-    const QString recordedSilent = recording(at("recorded-silent.webm"), 6.0, 0.0, live);
+    const QString recorded = fx::makeRecording(at("recorded.webm"), 8.0, 8.0, live);
+    const QString recordedPast = fx::makeRecording(at("recorded-past.webm"), 12.0, 6.0, live);
+    const QString recordedSilent = fx::makeRecording(at("recorded-silent.webm"), 6.0, 0.0, live);
     // A WebM that states 12 s, its data cut off a little after 5 s.
-    const QString stoppedWebm =
-        fx::truncatedCopy(recording(at("whole.webm"), 12.0, 12.0), at("stopped.webm"), 0.45);
+    const QString stoppedWebm = fx::truncatedCopy(fx::makeRecording(at("whole.webm"), 12.0, 12.0),
+                                                  at("stopped.webm"), 0.45);
     for (const QString& source : {pastMkv, pastWebm, pastMp4, past20Mkv, past20Webm, intro,
                                   recorded, recordedPast, recordedSilent, stoppedWebm})
         ASSERT_FALSE(source.isEmpty());

@@ -6,6 +6,7 @@
 #include "media/ffmpeg_arguments.h"
 #include "media/ffmpeg_runner.h"
 #include "media/held_picture.h"
+#include "media/sound_read.h"
 #include "render/filter_graph_builders.h"
 
 #include <QFile>
@@ -43,7 +44,9 @@ QStringList splicedPreviewArguments(const QString& media, const media::MediaInfo
                      QStringLiteral(",trim=duration=") + end + QStringLiteral("[vsrc]")};
     if (info.hasAudio) {
         chains.replaceInStrings(media::soundTrackInput(), QStringLiteral("[asrc]"));
-        read << media::soundTrackInput() + media::seekedSoundFilters() +
+        // Past the end of the source's sound the preview plays silence: a
+        // read that gives nothing costs a Matroska picture its last frame.
+        read << media::soundReadFilters(media::planSoundRead(info, start, reach)) +
                     QStringLiteral(",atrim=duration=") + end + QStringLiteral("[asrc]");
     }
 

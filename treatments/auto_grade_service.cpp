@@ -78,9 +78,9 @@ QStringList sampleFramesArguments(const QString& videoPath, const media::MediaIn
         // Held up to a second past the time: a picture that ended before its
         // sound shows its last frame there, a time past the source none.
         const media::HeldPicture held = media::planHeldPicture(info, at + 1.0, 0.0);
-        graph += QStringLiteral("[%1:v]%2,trim=end_frame=1,scale=%3:%4,setsar=1,format=rgb24[f%1];")
+        graph += QStringLiteral("[%1:v]%2,scale=%3:%4,setsar=1,format=rgb24[f%1];")
                      .arg(i)
-                     .arg(media::heldPictureFilters(held))
+                     .arg(media::heldFramesFilters(held, 1))
                      .arg(w)
                      .arg(h);
         joined += QStringLiteral("[f%1]").arg(i);

@@ -69,11 +69,8 @@ QStringList frameReadArguments(const ReframeSource& source, const std::vector<do
     // giving ticks that nothing takes.
     arguments << media::heldPictureSeek(reads.seek) << QStringLiteral("-i") << source.path
               << QStringLiteral("-map") << QStringLiteral("0:v:0") << QStringLiteral("-vf")
-              << QStringLiteral(
-                     "%1,trim=end_frame=%2,select='%3',scale=%4:%5:flags=area,"
-                     "format=bgr24")
-                     .arg(media::heldPictureFilters(planned))
-                     .arg(lastTick + 1)
+              << QStringLiteral("%1,select='%2',scale=%3:%4:flags=area,format=bgr24")
+                     .arg(media::heldFramesFilters(planned, lastTick + 1))
                      .arg(tickSelectExpression(reads.ticks))
                      .arg(width)
                      .arg(height)
