@@ -1,6 +1,7 @@
 #pragma once
 
 // One ffmpeg run of a benchmark, reported on standard error.
+#include "core/scored_moment.h"
 #include "media/ffmpeg_runner.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <vector>
 
 namespace vantorel::bench {
 
@@ -72,6 +74,25 @@ inline QString cachedTalk(int minutes) {
         !QFile::rename(partial, path))
         return {};
     return path;
+}
+
+// Scored moments of 12 s every 15 s, scored as an analysis might: the best
+// near the end, the next best near the start, the rest between.
+inline std::vector<core::ScoredMoment> talkMoments(double duration) {
+    std::vector<core::ScoredMoment> moments;
+    const int count = int((duration - 12.0) / 15.0);
+    for (int i = 0; i < count; ++i) {
+        core::ScoredMoment m;
+        m.segment.startTime = 3.0 + i * 15.0;
+        m.segment.endTime = m.segment.startTime + 12.0;
+        m.viralityScore = 0.40 + 0.30 * double((i * 7) % 11) / 10.0;
+        moments.push_back(m);
+    }
+    if (count >= 3) {
+        moments[size_t(count - 3)].viralityScore = 0.95;
+        moments[1].viralityScore = 0.85;
+    }
+    return moments;
 }
 
 }  // namespace vantorel::bench

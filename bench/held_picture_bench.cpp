@@ -251,25 +251,6 @@ QString masterOf(const QString& source, double duration, const QString& work) {
         .arg(slideShown(frameOfMaster(master.path, kMasterFrameAt, work)));
 }
 
-// Scored moments of 12 s every 15 s, the best near the end, the next best
-// near the start.
-std::vector<core::ScoredMoment> talkMoments(double duration) {
-    std::vector<core::ScoredMoment> moments;
-    const int count = int((duration - 12.0) / 15.0);
-    for (int i = 0; i < count; ++i) {
-        core::ScoredMoment m;
-        m.segment.startTime = 3.0 + i * 15.0;
-        m.segment.endTime = m.segment.startTime + 12.0;
-        m.viralityScore = 0.40 + 0.30 * double((i * 7) % 11) / 10.0;
-        moments.push_back(m);
-    }
-    if (count >= 3) {
-        moments[size_t(count - 3)].viralityScore = 0.95;
-        moments[1].viralityScore = 0.85;
-    }
-    return moments;
-}
-
 // A 60-s Talking Head montage as the sheet plans and exports it.
 QString montageOf(const QString& source, double duration, const QString& work) {
     core::DatabaseService store;
@@ -277,7 +258,7 @@ QString montageOf(const QString& source, double duration, const QString& work) {
     const core::Project project =
         core::Project::create(QStringLiteral("Held picture"), source, duration);
     store.saveProject(project);
-    const std::vector<core::ScoredMoment> moments = talkMoments(duration);
+    const std::vector<core::ScoredMoment> moments = bench::talkMoments(duration);
     store.saveMomentPool(project.id, moments);
     montage::MontageServices services;
     services.store = &store;

@@ -47,25 +47,6 @@ using namespace vantorel;
 
 namespace {
 
-// Scored moments of 12 s every 15 s, scored as an analysis might: the best
-// near the end, the next best near the start, the rest between.
-std::vector<core::ScoredMoment> talkMoments(double duration) {
-    std::vector<core::ScoredMoment> moments;
-    const int count = int((duration - 12.0) / 15.0);
-    for (int i = 0; i < count; ++i) {
-        core::ScoredMoment m;
-        m.segment.startTime = 3.0 + i * 15.0;
-        m.segment.endTime = m.segment.startTime + 12.0;
-        m.viralityScore = 0.40 + 0.30 * double((i * 7) % 11) / 10.0;
-        moments.push_back(m);
-    }
-    if (count >= 3) {
-        moments[size_t(count - 3)].viralityScore = 0.95;
-        moments[1].viralityScore = 0.85;
-    }
-    return moments;
-}
-
 bool waitFor(const std::function<bool()>& done, int seconds) {
     QElapsedTimer clock;
     clock.start();
@@ -240,7 +221,7 @@ int main(int argc, char** argv) {
     const core::Project project =
         core::Project::create(QStringLiteral("Bench talk"), talk, duration);
     store.saveProject(project);
-    const std::vector<core::ScoredMoment> moments = talkMoments(duration);
+    const std::vector<core::ScoredMoment> moments = bench::talkMoments(duration);
     store.saveMomentPool(project.id, moments);
     const QString exports = dir.filePath("exports");
     for (const montage::MontageMode mode :

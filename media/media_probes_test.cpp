@@ -385,37 +385,6 @@ TEST(MediaProbes, APictureOfOneFrameIsAStill) {
     }
 }
 
-namespace {
-
-// `pictureSeconds` of testsrc2 at 320x240 over `soundSeconds` of tone (no
-// picture or no sound when 0), in the container the suffix names (WebM: VP8
-// and Opus; Matroska: H.264 and AAC); `more` are output arguments ("-live
-// 1": a live stream as a browser's recorder writes it, with no index and no
-// length stated in the file or its streams).
-QString recording(const QString& path, double pictureSeconds, double soundSeconds,
-                  const QStringList& more = {}) {
-    const bool webm = path.endsWith(".webm");
-    QStringList args{"-y"};
-    if (pictureSeconds > 0)
-        args << "-f"
-             << "lavfi"
-             << "-i"
-             << QStringLiteral("testsrc2=size=320x240:rate=30:duration=%1").arg(pictureSeconds);
-    if (soundSeconds > 0)
-        args << "-f"
-             << "lavfi"
-             << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(soundSeconds);
-    if (pictureSeconds > 0)
-        args << "-c:v" << (webm ? "libvpx" : "libx264") << (webm ? "-deadline" : "-preset")
-             << (webm ? "realtime" : "ultrafast") << "-pix_fmt"
-             << "yuv420p";
-    if (soundSeconds > 0) args << "-c:a" << (webm ? "libopus" : "aac");
-    args << more << path;
-    return fx::runFFmpeg(args) ? path : QString();
-}
-
-}  // namespace
-
 // A file that states its length keeps it, even when its data stops short of
 // it; one that states none anywhere (a browser's recording) has it from where
 // its last picture and sound packets end, and a recording cut off part-way
@@ -432,26 +401,27 @@ TEST(MediaProbes, ALengthIsReadFromTheLastPacketsWhereNoneIsStated) {
         double sound;    // 0: no sound
         double within = 0.05;
     } cases[] = {
-        {"MP4", recording(at("stated.mp4"), 6.0, 6.0), 6.0, 6.0, 6.0},
-        {"WebM", recording(at("stated.webm"), 6.0, 6.0), 6.0, 6.0, 6.0},
-        {"WebM as a recorder writes it", recording(at("live.webm"), 6.0, 6.0, live), 6.0, 6.0, 6.0},
-        {"Matroska written live", recording(at("live.mkv"), 6.0, 6.0, live), 6.0, 6.0, 6.0},
-        {"recorded WebM whose sound stops at 3 s", recording(at("short.webm"), 6.0, 3.0, live), 6.0,
-         6.0, 3.0},
-        {"recorded WebM whose picture stops at 2 s", recording(at("still.webm"), 2.0, 6.0, live),
-         6.0, 2.0, 6.0},
-        {"recorded WebM without sound", recording(at("silent.webm"), 6.0, 0.0, live), 6.0, 6.0,
-         0.0},
-        {"recorded WebM of sound alone", recording(at("sound.webm"), 0.0, 6.0, live), 6.0, 0.0,
-         6.0},
+        {"MP4", fx::makeRecording(at("stated.mp4"), 6.0, 6.0), 6.0, 6.0, 6.0},
+        {"WebM", fx::makeRecording(at("stated.webm"), 6.0, 6.0), 6.0, 6.0, 6.0},
+        {"WebM as a recorder writes it", fx::makeRecording(at("live.webm"), 6.0, 6.0, live), 6.0,
+         6.0, 6.0},
+        {"Matroska written live", fx::makeRecording(at("live.mkv"), 6.0, 6.0, live), 6.0, 6.0, 6.0},
+        {"recorded WebM whose sound stops at 3 s",
+         fx::makeRecording(at("short.webm"), 6.0, 3.0, live), 6.0, 6.0, 3.0},
+        {"recorded WebM whose picture stops at 2 s",
+         fx::makeRecording(at("still.webm"), 2.0, 6.0, live), 6.0, 2.0, 6.0},
+        {"recorded WebM without sound", fx::makeRecording(at("silent.webm"), 6.0, 0.0, live), 6.0,
+         6.0, 0.0},
+        {"recorded WebM of sound alone", fx::makeRecording(at("sound.webm"), 0.0, 6.0, live), 6.0,
+         0.0, 6.0},
         // Cut off at half its bytes: a little before 3 s of the 6.
         {"recorded WebM cut off part-way",
-         fx::truncatedCopy(recording(at("whole-live.webm"), 6.0, 6.0, live), at("cut-live.webm"),
-                           0.5),
+         fx::truncatedCopy(fx::makeRecording(at("whole-live.webm"), 6.0, 6.0, live),
+                           at("cut-live.webm"), 0.5),
          2.7, 2.7, 2.7, 0.4},
         {"WebM stating 6 s, cut off part-way",
-         fx::truncatedCopy(recording(at("whole.webm"), 6.0, 6.0), at("cut.webm"), 0.5), 6.0, 6.0,
-         6.0},
+         fx::truncatedCopy(fx::makeRecording(at("whole.webm"), 6.0, 6.0), at("cut.webm"), 0.5), 6.0,
+         6.0, 6.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -474,8 +444,8 @@ TEST(MediaProbes, ALengthIsReadFromTheLastPacketsWhereNoneIsStated) {
 // every packet ends, and a file that is no Matroska gives none.
 TEST(MediaProbes, TheLastPacketsEndWhereFFmpegReadsThem) {
     QTemporaryDir dir;
-    const QString live = recording(dir.filePath("live.webm"), 5.0, 4.0,
-                                   {"-live", "1", "-cluster_time_limit", "500"});
+    const QString live = fx::makeRecording(dir.filePath("live.webm"), 5.0, 4.0,
+                                           {"-live", "1", "-cluster_time_limit", "500"});
     ASSERT_FALSE(live.isEmpty());
     const auto ends = readMatroskaPacketEnds(live);
     ASSERT_TRUE(ends);
@@ -494,7 +464,7 @@ TEST(MediaProbes, TheLastPacketsEndWhereFFmpegReadsThem) {
     EXPECT_NEAR(ends->picture, lastEnd[0], 0.005);
     EXPECT_NEAR(ends->sound, lastEnd[1], 0.005);
 
-    const QString mp4 = recording(dir.filePath("other.mp4"), 2.0, 2.0);
+    const QString mp4 = fx::makeRecording(dir.filePath("other.mp4"), 2.0, 2.0);
     ASSERT_FALSE(mp4.isEmpty());
     EXPECT_FALSE(readMatroskaPacketEnds(mp4));
     EXPECT_FALSE(readMatroskaPacketEnds(fx::makeGarbageFile(dir.filePath("garbage.webm"))));

@@ -232,50 +232,79 @@ QString makeSceneVideo(const QString& path, const QStringList& colors, double sc
     return path;
 }
 
-QString makeSlidesVideo(const QString& path, const QStringList& colours, double slideSeconds,
-                        int width, int height) {
+namespace {
+
+// Solid `colours` written as pictures beside `path` and listed for ffmpeg's
+// concat reader, each shown `slideSeconds`; the last one too when
+// `lastHeld`, else it is one short frame at the picture's end. With
+// `pictureRate` the pictures' times are on that rate's grid. Plain file names
+// beside the list, read in the concat reader's unsafe mode (which a list
+// that sets its pictures' options needs). Empty when a file can't be written.
+QString writeSlideList(const QString& path, const QStringList& colours, double slideSeconds,
+                       bool lastHeld, int width, int height, int pictureRate) {
     if (colours.isEmpty()) return {};
-    QString list;
+    QStringList list;
     for (int i = 0; i < colours.size(); ++i) {
-        const QString png = path + QStringLiteral(".%1.png").arg(i);
+        const QString png = path + QStringLiteral(".slide%1.png").arg(i);
         QImage slide(width, height, QImage::Format_RGB32);
         slide.fill(QColor(colours[i]));
         if (!slide.save(png)) {
-            ADD_FAILURE() << "slide picture could not be written: " << png.toStdString();
+            ADD_FAILURE() << "slide not written: " << png.toStdString();
             return {};
         }
-        list += QStringLiteral("file '%1'\nduration %2\n").arg(png, num(slideSeconds));
+        list << QStringLiteral("file '%1'").arg(QFileInfo(png).fileName());
+        if (pictureRate > 0) list << QStringLiteral("option framerate %1").arg(pictureRate);
+        if (lastHeld || i + 1 < colours.size())
+            list << QStringLiteral("duration %1").arg(num(slideSeconds));
     }
-    // The concat demuxer takes the last duration only when the last file is named again.
-    list +=
-        QStringLiteral("file '%1'\n").arg(path + QStringLiteral(".%1.png").arg(colours.size() - 1));
-    const QString listPath = path + QStringLiteral(".txt");
+    // The concat reader keeps the last duration only when the last file is named again.
+    if (lastHeld)
+        list << QStringLiteral("file '%1'")
+                    .arg(QFileInfo(path).fileName() +
+                         QStringLiteral(".slide%1.png").arg(colours.size() - 1));
+    const QString listPath = path + QStringLiteral(".list.txt");
     QFile listFile(listPath);
-    if (!listFile.open(QIODevice::WriteOnly) || listFile.write(list.toUtf8()) < 0) {
-        ADD_FAILURE() << "slide list could not be written: " << listPath.toStdString();
+    if (!listFile.open(QIODevice::WriteOnly) ||
+        listFile.write((list.join('\n') + '\n').toUtf8()) < 0) {
+        ADD_FAILURE() << "slide list not written: " << listPath.toStdString();
         return {};
     }
-    listFile.close();
-    const double seconds = slideSeconds * colours.size();
+    return listPath;
+}
+
+// The slides of `listPath` timed frame by frame over `soundSeconds` of tone,
+// in an H.264/AAC MP4 at `path`; `shortest`: as long as the shorter of them.
+QString encodeSlides(const QString& listPath, double soundSeconds, bool shortest,
+                     const QString& path) {
+    if (listPath.isEmpty()) return {};
+    QStringList args{
+        "-y",        "-hide_banner",
+        "-loglevel", "error",
+        "-f",        "concat",
+        "-safe",     "0",
+        "-i",        listPath,
+        "-f",        "lavfi",
+        "-i",        QStringLiteral("sine=frequency=300:duration=%1").arg(num(soundSeconds)),
+        "-fps_mode", "vfr",
+        "-c:v",      "libx264",
+        "-preset",   "ultrafast",
+        "-pix_fmt",  "yuv420p",
+        "-c:a",      "aac"};
+    if (shortest) args << "-shortest";
     QString error;
-    if (!runFFmpeg({"-y",        "-hide_banner",
-                    "-loglevel", "error",
-                    "-f",        "concat",
-                    "-safe",     "0",
-                    "-i",        listPath,
-                    "-f",        "lavfi",
-                    "-i",        QStringLiteral("sine=frequency=300:duration=%1").arg(num(seconds)),
-                    "-vsync",    "vfr",
-                    "-c:v",      "libx264",
-                    "-preset",   "ultrafast",
-                    "-pix_fmt",  "yuv420p",
-                    "-c:a",      "aac",
-                    "-shortest", path},
-                   &error)) {
+    if (!runFFmpeg(args << path, &error)) {
         ADD_FAILURE() << "ffmpeg slides fixture failed: " << error.toStdString();
         return {};
     }
     return path;
+}
+
+}  // namespace
+
+QString makeSlidesVideo(const QString& path, const QStringList& colours, double slideSeconds,
+                        int width, int height) {
+    return encodeSlides(writeSlideList(path, colours, slideSeconds, true, width, height, 0),
+                        slideSeconds * colours.size(), true, path);
 }
 
 QString makeSpeech(const QString& path, const QString& text, int wordsPerMinute) {
@@ -674,49 +703,32 @@ const QStringList& gardenTalkSentences() {
 
 QString makeConcatSlideshow(const QString& path, const QStringList& colours, double slideSeconds,
                             double soundSeconds, int width, int height, int pictureRate) {
-    QStringList list;
-    for (int i = 0; i < colours.size(); ++i) {
-        const QString png = path + QStringLiteral(".slide%1.png").arg(i);
-        QImage slide(width, height, QImage::Format_RGB32);
-        slide.fill(QColor(colours[i]));
-        if (!slide.save(png)) {
-            ADD_FAILURE() << "slide not written: " << png.toStdString();
-            return {};
-        }
-        list << QStringLiteral("file '%1'").arg(QFileInfo(png).fileName());
-        if (pictureRate > 0) list << QStringLiteral("option framerate %1").arg(pictureRate);
-        if (i + 1 < colours.size()) list << QStringLiteral("duration %1").arg(num(slideSeconds));
-    }
-    const QString listPath = path + QStringLiteral(".list.txt");
-    QFile listFile(listPath);
-    if (!listFile.open(QIODevice::WriteOnly) ||
-        listFile.write((list.join('\n') + '\n').toUtf8()) < 0) {
-        ADD_FAILURE() << "slide list not written: " << listPath.toStdString();
-        return {};
-    }
-    listFile.close();
-    // A list that sets its pictures' options is read only in the concat
-    // reader's unsafe mode; its names are plain file names beside it.
-    QString error;
-    if (!runFFmpeg(
-            {"-y",        "-hide_banner",
-             "-loglevel", "error",
-             "-f",        "concat",
-             "-safe",     "0",
-             "-i",        listPath,
-             "-f",        "lavfi",
-             "-i",        QStringLiteral("sine=frequency=300:duration=%1").arg(num(soundSeconds)),
-             "-fps_mode", "vfr",
-             "-c:v",      "libx264",
-             "-preset",   "ultrafast",
-             "-pix_fmt",  "yuv420p",
-             "-c:a",      "aac",
-             path},
-            &error)) {
-        ADD_FAILURE() << "ffmpeg slideshow fixture failed: " << error.toStdString();
-        return {};
-    }
-    return path;
+    return encodeSlides(
+        writeSlideList(path, colours, slideSeconds, false, width, height, pictureRate),
+        soundSeconds, false, path);
+}
+
+QString makeRecording(const QString& path, double pictureSeconds, double soundSeconds,
+                      const QStringList& more) {
+    const bool webm = path.endsWith(QStringLiteral(".webm"));
+    QStringList args{"-y"};
+    if (pictureSeconds > 0)
+        args
+            << "-f"
+            << "lavfi"
+            << "-i"
+            << QStringLiteral("testsrc2=size=320x240:rate=30:duration=%1").arg(num(pictureSeconds));
+    if (soundSeconds > 0)
+        args << "-f"
+             << "lavfi"
+             << "-i" << QStringLiteral("sine=frequency=440:duration=%1").arg(num(soundSeconds));
+    if (pictureSeconds > 0)
+        args << "-c:v" << (webm ? "libvpx" : "libx264") << (webm ? "-deadline" : "-preset")
+             << (webm ? "realtime" : "ultrafast") << "-pix_fmt"
+             << "yuv420p";
+    if (soundSeconds > 0) args << "-c:a" << (webm ? "libopus" : "aac");
+    args << more << path;
+    return runFFmpeg(args) ? path : QString();
 }
 
 }  // namespace vantorel::testing

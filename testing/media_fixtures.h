@@ -158,4 +158,13 @@ QString makeConcatSlideshow(const QString& path, const QStringList& colours, dou
                             double soundSeconds, int width = 320, int height = 180,
                             int pictureRate = 0);
 
+// `pictureSeconds` of testsrc2 at 320x240 over `soundSeconds` of tone (no
+// picture or no sound when 0), in the container the suffix names (WebM: VP8
+// and Opus; MP4 and Matroska: H.264 and AAC); `more` are ffmpeg's output
+// arguments before the path ("-live 1": as a browser's recorder writes it,
+// with no index and no length stated in the file or its streams). Empty when
+// ffmpeg fails.
+QString makeRecording(const QString& path, double pictureSeconds, double soundSeconds,
+                      const QStringList& more = {});
+
 }  // namespace vantorel::testing
