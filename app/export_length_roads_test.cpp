@@ -194,6 +194,21 @@ render::ClipRenderRequest clipRequest(const QString& source, const QString& outp
     return request;
 }
 
+// A clip of `source` from `start` to `end` s rendered to `output`, cut to
+// `kept` when it has stretches; the saved file's path.
+QString renderedClip(const QString& source, const QString& output, double start, double end,
+                     const render::KeepSegments& kept = {}) {
+    render::ClipRenderRequest request = clipRequest(source, output, start, end);
+    if (!kept.empty()) request.keepSegments = kept;
+    render::exportClip(request);
+    return request.outputPath;
+}
+
+// The master an import makes of `source`; its path.
+QString masterPathOf(const QString& source) {
+    return media::makeCFRMaster(source, media::probeDuration(source)).path;
+}
+
 // `count` kept stretches of a `seconds` clip at random times to the
 // millisecond, as removed filler words leave them.
 render::KeepSegments randomCutPlan(std::mt19937& random, int count, double seconds) {
@@ -370,20 +385,13 @@ TEST(ExportLengthRoads, WholeExportsAreSavedAndBrokenOnesRefused) {
         return last;
     };
     const auto clipOf = [&](const QString& source, double start, double end) {
-        render::ClipRenderRequest request = clipRequest(source, out(), start, end);
-        render::exportClip(request);
-        return request.outputPath;
+        return renderedClip(source, out(), start, end);
     };
     const auto cutClipOf = [&](const QString& source, double start, double end,
                                const render::KeepSegments& kept) {
-        render::ClipRenderRequest request = clipRequest(source, out(), start, end);
-        request.keepSegments = kept;
-        render::exportClip(request);
-        return request.outputPath;
+        return renderedClip(source, out(), start, end, kept);
     };
-    const auto masterOf = [&](const QString& source) {
-        return media::makeCFRMaster(source, fx::probeDuration(source)).path;
-    };
+    const auto masterOf = [&](const QString& source) { return masterPathOf(source); };
     const auto cutPreviewOf = [&](const QString& source, double clipStart,
                                   const std::vector<editor::TimeRange>& kept) {
         const QString preview = out();
@@ -742,25 +750,18 @@ TEST(ExportLengthRoads, ClipsPastTheirSoundAndRecordingsWithoutALengthAreSaved) 
         ASSERT_FALSE(source.isEmpty());
 
     const auto clipOf = [&](const QString& source, double start, double end) {
-        render::ClipRenderRequest request = clipRequest(source, out(), start, end);
-        render::exportClip(request);
-        return request.outputPath;
+        return renderedClip(source, out(), start, end);
     };
     const auto cutClipOf = [&](const QString& source, double start, double end,
                                const render::KeepSegments& kept) {
-        render::ClipRenderRequest request = clipRequest(source, out(), start, end);
-        request.keepSegments = kept;
-        render::exportClip(request);
-        return request.outputPath;
+        return renderedClip(source, out(), start, end, kept);
     };
     const auto importOf = [&](const QString& source, double seconds) {
         const pipeline::SourceCheck check = pipeline::SourceCheck::read(source);
         EXPECT_NEAR(check.info.duration, seconds, 0.1) << "the length the import takes";
         return source;
     };
-    const auto masterOf = [&](const QString& source) {
-        return media::makeCFRMaster(source, media::probeDuration(source)).path;
-    };
+    const auto masterOf = [&](const QString& source) { return masterPathOf(source); };
 
     const struct {
         const char* name;
@@ -876,9 +877,7 @@ TEST(ExportLengthRoads, AConcatSlideshowsLastSlideStaysToTheEndOfTheTalk) {
     int made = 0;
     const auto out = [&] { return at(QStringLiteral("slides-out-%1.mp4").arg(++made)); };
     const auto clipOf = [&](const QString& source, double start, double end) {
-        render::ClipRenderRequest request = clipRequest(source, out(), start, end);
-        render::exportClip(request);
-        return request.outputPath;
+        return renderedClip(source, out(), start, end);
     };
     const QColor red(255, 0, 0);
     const QColor blue(0, 0, 255);

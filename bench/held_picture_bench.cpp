@@ -36,6 +36,7 @@
 // off, so that figures compare across machines.
 #include "bench/bench_clock.h"
 #include "bench/bench_media.h"
+#include "bench/bench_montage.h"
 #include "bench/tree_memory.h"
 #include "brandkit/brand_kit.h"
 #include "core/clip_framing.h"
@@ -260,20 +261,8 @@ QString montageOf(const QString& source, double duration, const QString& work) {
     store.saveProject(project);
     const std::vector<core::ScoredMoment> moments = bench::talkMoments(duration);
     store.saveMomentPool(project.id, moments);
-    montage::MontageServices services;
-    services.store = &store;
-    const QString folder = QDir(work).filePath("exports");
-    services.exportSettings = [folder] {
-        exporting::ExportSettings settings;
-        settings.outputFolder = folder;
-        return settings;
-    };
-    services.activeKit = [] { return brandkit::BrandKit{}; };
-    services.captionStyleJSON = [] { return std::optional<QString>{}; };
-    services.borderStyleJSON = [] { return std::optional<QString>{}; };
-    services.revealFile = [](const QString&) {};
-    services.stepTickMs = 0;
-    services.finishPauseMs = 0;
+    montage::MontageServices services =
+        bench::sheetMontageServices(store, QDir(work).filePath("exports"));
     montage::MontageSession session(project, moments, montage::MontageMode::talkingHead, services);
     session.setTargetDuration(montage::TargetDurationChoice::seconds60);
     session.runAnalysis();

@@ -13,6 +13,7 @@
 // gives another) is stopped and said to be.
 #include "bench/bench_clock.h"
 #include "bench/bench_media.h"
+#include "bench/bench_montage.h"
 #include "bench/tree_memory.h"
 #include "core/database_service.h"
 #include "core/project.h"
@@ -63,19 +64,7 @@ bool waitFor(const std::function<bool()>& done, int seconds) {
 void sheetMontage(montage::MontageMode mode, const core::Project& project,
                   const std::vector<core::ScoredMoment>& moments, core::DatabaseService& store,
                   const QString& folder, double ceilingMegabytes) {
-    montage::MontageServices services;
-    services.store = &store;
-    services.exportSettings = [folder] {
-        exporting::ExportSettings settings;
-        settings.outputFolder = folder;
-        return settings;
-    };
-    services.activeKit = [] { return brandkit::BrandKit{}; };
-    services.captionStyleJSON = [] { return std::optional<QString>{}; };
-    services.borderStyleJSON = [] { return std::optional<QString>{}; };
-    services.revealFile = [](const QString&) {};
-    services.stepTickMs = 0;
-    services.finishPauseMs = 0;
+    montage::MontageServices services = bench::sheetMontageServices(store, folder);
     montage::MontageSession session(project, moments, mode, services);
     session.setTargetDuration(montage::TargetDurationChoice::seconds60);
     const QString name = montage::modeInfo(mode).title.toLower();
