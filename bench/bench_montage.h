@@ -7,11 +7,27 @@
 #include "export/model/export_settings.h"
 #include "montage/montage_session.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QString>
+#include <QThread>
 
+#include <functional>
 #include <optional>
 
 namespace vantorel::bench {
+
+// Runs the event loop until `done` or `seconds` have passed; whether it is done.
+inline bool waitFor(const std::function<bool()>& done, int seconds) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > seconds * 1000) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(5);
+    }
+    return true;
+}
 
 inline montage::MontageServices sheetMontageServices(core::DatabaseService& store,
                                                      const QString& folder) {

@@ -175,17 +175,6 @@ QString slideShown(const QImage& frame) {
     return QStringLiteral("no slide (%1)").arg(shown.name());
 }
 
-bool waitFor(const std::function<bool()>& done, int seconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > seconds * 1000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 // ---- One road, in this process.
 
 exporting::ExportService exportService(const std::optional<QString>& outro) {
@@ -266,13 +255,13 @@ QString montageOf(const QString& source, double duration, const QString& work) {
     montage::MontageSession session(project, moments, montage::MontageMode::talkingHead, services);
     session.setTargetDuration(montage::TargetDurationChoice::seconds60);
     session.runAnalysis();
-    if (!waitFor([&] { return session.phase() == montage::MontagePhase::review; }, 300) ||
+    if (!bench::waitFor([&] { return session.phase() == montage::MontagePhase::review; }, 300) ||
         !session.plan() || session.plan()->segments.empty())
         return QStringLiteral("no plan");
     QStringList starts;
     for (const auto& s : session.plan()->segments) starts << QString::number(s.sourceStart, 'f', 0);
     session.exportMasterEdit();
-    if (!waitFor([&] { return session.phase() != montage::MontagePhase::exporting; }, 3600))
+    if (!bench::waitFor([&] { return session.phase() != montage::MontagePhase::exporting; }, 3600))
         return QStringLiteral("still rendering after an hour");
     if (session.phase() != montage::MontagePhase::done)
         return QStringLiteral("refused: ") + session.exportError().value_or(QString());

@@ -48,17 +48,6 @@ using namespace vantorel;
 
 namespace {
 
-bool waitFor(const std::function<bool()>& done, int seconds) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > seconds * 1000) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
 // One montage as the sheet makes it: planned, then exported at the stored
 // export settings' defaults into `folder`. Prints the export's figures.
 void sheetMontage(montage::MontageMode mode, const core::Project& project,
@@ -69,7 +58,7 @@ void sheetMontage(montage::MontageMode mode, const core::Project& project,
     session.setTargetDuration(montage::TargetDurationChoice::seconds60);
     const QString name = montage::modeInfo(mode).title.toLower();
     session.runAnalysis();
-    if (!waitFor([&] { return session.phase() == montage::MontagePhase::review; }, 300) ||
+    if (!bench::waitFor([&] { return session.phase() == montage::MontagePhase::review; }, 300) ||
         !session.plan() || session.plan()->segments.empty()) {
         std::printf("%s 60 s: no plan\n", qPrintable(name));
         return;
@@ -84,7 +73,7 @@ void sheetMontage(montage::MontageMode mode, const core::Project& project,
     bench::TreeMemory memory(ceilingMegabytes);
     session.exportMasterEdit();
     bool stopped = false;
-    const bool ended = waitFor(
+    const bool ended = bench::waitFor(
         [&] {
             // On a shared machine a render that keeps growing is stopped
             // before it takes the memory others need.
